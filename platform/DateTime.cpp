@@ -1,0 +1,196 @@
+#include "platform/DateTime.h"
+
+#include <QDateTime>
+#include <QLocale>
+
+#include <cmath>
+
+namespace vantle {
+
+namespace {
+
+constexpr qint64 kMsecsPerDay = 86400000;
+const QDate kEpoch(1899, 12, 30);
+
+// Splits a moment into whole days and milliseconds of the day, rounded to the millisecond.
+void splitDays(TDateTime value, qint64& days, qint64& msecs)
+{
+    days = static_cast<qint64>(std::trunc(value));
+    msecs = std::llround(std::fabs(value - std::trunc(value)) * static_cast<double>(kMsecsPerDay));
+    if (msecs >= kMsecsPerDay) {
+        msecs -= kMsecsPerDay;
+        days += value < 0 ? -1 : 1;
+    }
+}
+
+QDate dateOf(qint64 days) { return kEpoch.addDays(days); }
+
+QTime timeOf(qint64 msecs) { return QTime::fromMSecsSinceStartOfDay(static_cast<int>(msecs)); }
+
+TDateTime combine(const QDate& date, const QTime& time)
+{
+    return static_cast<double>(kEpoch.daysTo(date)) +
+           static_cast<double>(time.msecsSinceStartOfDay()) / static_cast<double>(kMsecsPerDay);
+}
+
+QString qs(const std::string& text) { return QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size())); }
+
+std::string bytes(const QString& text)
+{
+    const QByteArray b = text.toLocal8Bit();
+    return std::string(b.constData(), static_cast<std::size_t>(b.size()));
+}
+
+// Removes a format letter that stands outside quotes, with the blanks next to it.
+QString withoutLetter(const QString& format, QChar letter)
+{
+    QString result;
+    bool quoted = false;
+    for (QChar c : format) {
+        if (c == QLatin1Char('\''))
+            quoted = !quoted;
+        if (!quoted && c == letter)
+            continue;
+        result += c;
+    }
+    return result.simplified();
+}
+
+// Two-digit years do not read back unambiguously: every year is written with four digits.
+QString withFourDigitYears(const QString& format)
+{
+    QString result;
+    bool quoted = false;
+    for (qsizetype i = 0; i < format.size();) {
+        const QChar c = format[i];
+        if (c == QLatin1Char('\'')) {
+            quoted = !quoted;
+            result += c;
+            ++i;
+            continue;
+        }
+        if (!quoted && c == QLatin1Char('y')) {
+            qsizetype run = 0;
+            while (i + run < format.size() && format[i + run] == QLatin1Char('y'))
+                ++run;
+            result += QStringLiteral("yyyy");
+            i += run;
+            continue;
+        }
+        result += c;
+        ++i;
+    }
+    return result;
+}
+
+}  // namespace
+
+RegionalFormats RegionalFormats::system()
+{
+    const QLocale locale = QLocale::system();
+    RegionalFormats formats;
+    if (locale.language() == QLocale::C)
+        return formats;
+    formats.shortDate = bytes(withFourDigitYears(locale.dateFormat(QLocale::ShortFormat)));
+    formats.longTime = bytes(withoutLetter(locale.timeFormat(QLocale::LongFormat), QLatin1Char('t')));
+    formats.locale = bytes(locale.name());
+    return formats;
+}
+
+std::string dateTimeText(TDateTime value, const RegionalFormats& formats)
+{
+    qint64 days = 0;
+    qint64 msecs = 0;
+    splitDays(value, days, msecs);
+    const QLocale locale(qs(formats.locale));
+    QString text = locale.toString(dateOf(days), qs(formats.shortDate));
+    if (msecs != 0)
+        text += QLatin1Char(' ') + locale.toString(timeOf(msecs), qs(formats.longTime));
+    return bytes(text);
+}
+
+std::string timeText(TDateTime value, const RegionalFormats& formats)
+{
+    qint64 days = 0;
+    qint64 msecs = 0;
+    splitDays(value, days, msecs);
+    return bytes(QLocale(qs(formats.locale)).toString(timeOf(msecs), qs(formats.longTime)));
+}
+
+std::optional<TDateTime> parseDateTime(const std::string& text, const RegionalFormats& formats)
+{
+    const QLocale locale(qs(formats.locale));
+    const QString all = qs(text).trimmed();
+    const QString dateFormat = qs(formats.shortDate);
+    const QString timeFormat = qs(formats.longTime);
+    const QDate whole = locale.toDate(all, dateFormat);
+    if (whole.isValid())
+        return combine(whole, QTime(0, 0));
+    // The date format may hold blanks itself: try every blank as the border to the time.
+    for (qsizetype i = all.indexOf(QLatin1Char(' ')); i >= 0; i = all.indexOf(QLatin1Char(' '), i + 1)) {
+        const QDate date = locale.toDate(all.left(i).trimmed(), dateFormat);
+        if (!date.isValid())
+            continue;
+        const QTime time = locale.toTime(all.mid(i + 1).trimmed(), timeFormat);
+        if (time.isValid())
+            return combine(date, time);
+    }
+    return std::nullopt;
+}
+
+std::optional<TDateTime> parseTime(const std::string& text, const RegionalFormats& formats)
+{
+    const QTime time = QLocale(qs(formats.locale)).toTime(qs(text).trimmed(), qs(formats.longTime));
+    if (time.isValid())
+        return static_cast<double>(time.msecsSinceStartOfDay()) / static_cast<double>(kMsecsPerDay);
+    return parseDateTime(text, formats);
+}
+
+TDateTime encodeDate(int year, int month, int day)
+{
+    return static_cast<double>(kEpoch.daysTo(QDate(year, month, day)));
+}
+
+TDateTime encodeTime(int hour, int minute, int second, int msec)
+{
+    return static_cast<double>(((hour * 60 + minute) * 60 + second) * 1000 + msec) /
+           static_cast<double>(kMsecsPerDay);
+}
+
+DateParts decodeDateTime(TDateTime value)
+{
+    qint64 days = 0;
+    qint64 msecs = 0;
+    splitDays(value, days, msecs);
+    const QDate date = dateOf(days);
+    const QTime time = timeOf(msecs);
+    return {date.year(), date.month(), date.day(), time.hour(), time.minute(), time.second(), time.msec()};
+}
+
+int dayOfWeek(TDateTime value)
+{
+    qint64 days = 0;
+    qint64 msecs = 0;
+    splitDays(value, days, msecs);
+    return dateOf(days).dayOfWeek() % 7 + 1;
+}
+
+int daysInMonth(int year, int month) { return QDate(year, month, 1).daysInMonth(); }
+
+TDateTime fromQDateTime(const QDateTime& value)
+{
+    const QDateTime local = value.toLocalTime();
+    return combine(local.date(), local.time());
+}
+
+QDateTime toQDateTime(TDateTime value)
+{
+    qint64 days = 0;
+    qint64 msecs = 0;
+    splitDays(value, days, msecs);
+    return QDateTime(dateOf(days), timeOf(msecs));
+}
+
+TDateTime SystemClock::now() const { return fromQDateTime(QDateTime::currentDateTime()); }
+
+}  // namespace vantle

@@ -1,0 +1,150 @@
+#include "platform/DriveMap.h"
+
+#include <mutex>
+
+namespace vantle {
+
+namespace {
+
+constexpr char kSystemDrive = 'C';
+
+char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// True when `path` is `folder` itself or lies below it.
+bool holds(const std::string& folder, const std::string& path)
+{
+    if (folder == "/")
+        return true;
+    if (path.compare(0, folder.size(), folder) != 0)
+        return false;
+    return path.size() == folder.size() || path[folder.size()] == '/';
+}
+
+std::string withoutTrailingSlashes(std::string path)
+{
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    return path;
+}
+
+}  // namespace
+
+void DriveMap::update(const std::vector<UsbVolume>& volumes)
+{
+    std::unique_lock lock(m_mutex);
+    std::map<char, UsbVolume> kept;
+    std::vector<const UsbVolume*> fresh;
+    for (const auto& volume : volumes) {
+        bool found = false;
+        for (const auto& [letter, known] : m_usb) {
+            if (known.mountPoint == volume.mountPoint && known.device == volume.device) {
+                kept.emplace(letter, volume);
+                found = true;
+                break;
+            }
+        }
+        if (!found)
+            fresh.push_back(&volume);
+    }
+    for (const UsbVolume* volume : fresh) {
+        for (char letter = 'D'; letter <= 'Z'; ++letter) {
+            if (!kept.contains(letter)) {
+                kept.emplace(letter, *volume);
+                break;
+            }
+        }
+    }
+    m_usb = std::move(kept);
+}
+
+std::optional<std::string> DriveMap::toHost(const std::string& windowsPath) const
+{
+    if (windowsPath.size() < 2 || windowsPath[1] != ':')
+        return std::nullopt;
+    const char letter = upper(windowsPath[0]);
+    if (letter < 'A' || letter > 'Z')
+        return std::nullopt;
+    std::string rest = windowsPath.substr(2);
+    if (!rest.empty() && rest[0] != '\\')
+        return std::nullopt;  // a drive-relative path has no meaning here
+    for (char& c : rest) {
+        if (c == '\\')
+            c = '/';
+    }
+    if (letter == kSystemDrive)
+        return rest.empty() ? std::string("/") : rest;
+    std::shared_lock lock(m_mutex);
+    const auto it = m_usb.find(letter);
+    if (it == m_usb.end())
+        return std::nullopt;
+    const std::string& root = it->second.mountPoint;
+    if (rest.empty() || rest == "/")
+        return root + "/";
+    return withoutTrailingSlashes(root) + rest;
+}
+
+std::optional<std::string> DriveMap::toWindows(const std::string& hostPath) const
+{
+    if (hostPath.empty() || hostPath[0] != '/' || hostPath.find('\\') != std::string::npos)
+        return std::nullopt;
+    char letter = kSystemDrive;
+    std::string root = "/";
+    {
+        std::shared_lock lock(m_mutex);
+        for (const auto& [usbLetter, volume] : m_usb) {
+            const std::string mount = withoutTrailingSlashes(volume.mountPoint);
+            if (holds(mount, hostPath) && (root == "/" || mount.size() > root.size())) {
+                root = mount;
+                letter = usbLetter;
+            }
+        }
+    }
+    std::string rest = root == "/" ? hostPath : hostPath.substr(root.size());
+    while (rest.size() > 1 && rest[0] == '/' && rest[1] == '/')
+        rest.erase(0, 1);
+    if (rest.empty())
+        rest = "/";
+    for (char& c : rest) {
+        if (c == '/')
+            c = '\\';
+    }
+    return std::string(1, letter) + ":" + rest;
+}
+
+std::uint32_t DriveMap::logicalDrives() const
+{
+    std::shared_lock lock(m_mutex);
+    std::uint32_t mask = 1u << (kSystemDrive - 'A');
+    for (const auto& entry : m_usb)
+        mask |= 1u << (entry.first - 'A');
+    return mask;
+}
+
+DriveType DriveMap::driveType(char letter) const
+{
+    letter = upper(letter);
+    if (letter == kSystemDrive)
+        return DriveType::Fixed;
+    std::shared_lock lock(m_mutex);
+    return m_usb.contains(letter) ? DriveType::Removable : DriveType::NoRootDir;
+}
+
+std::optional<std::string> DriveMap::mountPoint(char letter) const
+{
+    letter = upper(letter);
+    if (letter == kSystemDrive)
+        return std::string("/");
+    std::shared_lock lock(m_mutex);
+    const auto it = m_usb.find(letter);
+    if (it == m_usb.end())
+        return std::nullopt;
+    return it->second.mountPoint;
+}
+
+std::vector<std::pair<char, UsbVolume>> DriveMap::usbDrives() const
+{
+    std::shared_lock lock(m_mutex);
+    return {m_usb.begin(), m_usb.end()};
+}
+
+}  // namespace vantle

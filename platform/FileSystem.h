@@ -1,0 +1,95 @@
+#pragma once
+
+#include "platform/Attributes.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vantle {
+
+/// A point in time as a file system keeps it: nanoseconds since 1970-01-01 UTC.
+using FileTime = std::int64_t;
+
+/// One entry of a directory search.
+struct SearchRec {
+    std::string name;        ///< bare name, in the system code page
+    std::uint32_t attr = 0;  ///< Windows attribute value
+    std::uint64_t size = 0;
+    FileTime writeTime = 0;
+};
+
+/// What a file's metadata says in the Windows view.
+struct FileStat {
+    std::uint32_t attr = 0;
+    std::uint64_t size = 0;
+    FileTime creationTime = 0;
+    FileTime writeTime = 0;
+    /// The coarsest step in which the holding file system stores write times (0: exact).
+    std::int64_t timeStepNs = 0;
+};
+
+/// Sequential reading of one file.
+class IReadStream {
+public:
+    virtual ~IReadStream() = default;
+    /// Reads up to `size` bytes; returns the count, 0 at the end, -1 on an error.
+    virtual std::int64_t read(char* data, std::size_t size) = 0;
+};
+
+/// A file written whole: the bytes go to a temporary file beside the target, which replaces the
+/// target only on commit(). Destroyed without commit(), it removes the temporary file and leaves
+/// any old target untouched.
+class IWriteStream {
+public:
+    virtual ~IWriteStream() = default;
+    virtual bool write(const char* data, std::size_t size) = 0;
+    /// Rewrites bytes already written at `offset` (for sizes known only at the end).
+    virtual bool writeAt(std::uint64_t offset, const char* data, std::size_t size) = 0;
+    virtual std::uint64_t position() const = 0;
+    /// Flushes and renames the temporary file over the target.
+    virtual bool commit() = 0;
+};
+
+/// The Windows view of the host's file system. Paths are Windows paths (`E:\Backup\Docs`) in the
+/// system code page; the implementation maps them to the host through the drive map.
+class IFileSystem {
+public:
+    virtual ~IFileSystem() = default;
+
+    /// Directory search: `pattern` is a folder, a backslash and a mask ("*.*", "*.tsk").
+    /// Never returns "." and "..", temporary files of copies and writes, or host names that
+    /// cannot be shown in Windows form. Returns false when the folder cannot be searched.
+    virtual bool findFiles(const std::string& pattern, std::vector<SearchRec>& out) const = 0;
+
+    virtual bool fileExists(const std::string& path) const = 0;       ///< a file, not a folder
+    virtual bool directoryExists(const std::string& path) const = 0;
+    virtual bool stat(const std::string& path, FileStat& out) const = 0;
+
+    /// Creates one folder level; the parent must exist.
+    virtual bool createDirectory(const std::string& path) = 0;
+    virtual bool deleteFile(const std::string& path) = 0;
+
+    /// The platform copy: data, times and permission bits; written to a temporary name and
+    /// renamed over `to`. With `failIfExists`, an existing `to` fails the copy. A read-only
+    /// destination fails.
+    virtual bool copyFile(const std::string& from, const std::string& to, bool failIfExists) = 0;
+
+    /// Reads a whole file.
+    virtual bool readFile(const std::string& path, std::string& out) const = 0;
+    /// Replaces a file whole (temporary file and rename). `ownerOnly` makes a new file readable
+    /// by its owner only where the file system keeps permissions.
+    virtual bool writeFile(const std::string& path, const std::string& data, bool ownerOnly = false) = 0;
+
+    virtual std::unique_ptr<IReadStream> openRead(const std::string& path) const = 0;
+    virtual std::unique_ptr<IWriteStream> createWhole(const std::string& path) = 0;
+
+    /// Bit n set for every mapped drive letter ('A' + n).
+    virtual std::uint32_t logicalDrives() const = 0;
+    /// `root` is like "D:\".
+    virtual DriveType driveType(const std::string& root) const = 0;
+};
+
+}  // namespace vantle

@@ -1,0 +1,748 @@
+// The Windows view of a Linux host's file system.
+//
+// Every writer (copies, whole-file writes, write streams) first writes a temporary file in the
+// destination folder and renames it over the destination, so a failed or interrupted write leaves
+// the old file whole. Temporary files are named
+//
+//     .vantle-tmp-<pid>-<counter>
+//
+// where <pid> is the writing process's id and <counter> a decimal number. Directory searches never
+// return such names, and a writer that meets one in a folder it writes to removes it when the
+// process that wrote it has ended.
+
+#include "platform/HostPlatform.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <optional>
+#include <string_view>
+#include <unordered_set>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/statfs.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+namespace vantle {
+
+namespace {
+
+constexpr std::string_view kTempPrefix = ".vantle-tmp-";
+
+// statfs f_type values of the file systems that store write times coarsely.
+constexpr long kMsdosMagic = 0x4d44;       // FAT (vfat, msdos)
+constexpr long kExfatMagic = 0x2011BAB0;   // exFAT
+constexpr long kNtfs3Magic = 0x7366746e;   // NTFS (ntfs3 driver)
+constexpr long kNtfsOldMagic = 0x5346544e; // NTFS (old read-mostly driver)
+
+constexpr std::int64_t kNsPerSecond = 1'000'000'000;
+
+FileTime toFileTime(const timespec& t)
+{
+    return static_cast<FileTime>(t.tv_sec) * kNsPerSecond + t.tv_nsec;
+}
+
+FileTime toFileTime(const statx_timestamp& t)
+{
+    return static_cast<FileTime>(t.tv_sec) * kNsPerSecond + t.tv_nsec;
+}
+
+bool allDigits(std::string_view text)
+{
+    if (text.empty())
+        return false;
+    for (char c : text) {
+        if (c < '0' || c > '9')
+            return false;
+    }
+    return true;
+}
+
+/// The writer's process id when `name` is one of our temporary files.
+std::optional<pid_t> tempFileOwner(std::string_view name)
+{
+    if (name.substr(0, kTempPrefix.size()) != kTempPrefix)
+        return std::nullopt;
+    const std::string_view rest = name.substr(kTempPrefix.size());
+    const std::size_t dash = rest.find('-');
+    if (dash == std::string_view::npos)
+        return std::nullopt;
+    const std::string_view pidText = rest.substr(0, dash);
+    if (!allDigits(pidText) || !allDigits(rest.substr(dash + 1)) || pidText.size() > 9)
+        return std::nullopt;
+    pid_t pid = 0;
+    for (char c : pidText)
+        pid = pid * 10 + (c - '0');
+    return pid;
+}
+
+bool isTempFileName(std::string_view name)
+{
+    return tempFileOwner(name).has_value();
+}
+
+/// Windows mask matching: "*" any run of characters, "?" exactly one, everything else itself,
+/// case-sensitively. "*.*" matches every name, with or without a dot.
+bool maskMatches(std::string_view mask, std::string_view name)
+{
+    if (mask == "*.*" || mask == "*")
+        return true;
+    std::size_t m = 0;
+    std::size_t n = 0;
+    std::size_t starMask = std::string_view::npos;
+    std::size_t starName = 0;
+    while (n < name.size()) {
+        if (m < mask.size() && mask[m] == '*') {
+            starMask = m++;
+            starName = n;
+        } else if (m < mask.size() && (mask[m] == '?' || mask[m] == name[n])) {
+            ++m;
+            ++n;
+        } else if (starMask != std::string_view::npos) {
+            m = starMask + 1;
+            n = ++starName;
+        } else {
+            return false;
+        }
+    }
+    while (m < mask.size() && mask[m] == '*')
+        ++m;
+    return m == mask.size();
+}
+
+std::string_view baseName(std::string_view hostPath)
+{
+    while (hostPath.size() > 1 && hostPath.back() == '/')
+        hostPath.remove_suffix(1);
+    const std::size_t slash = hostPath.rfind('/');
+    return slash == std::string_view::npos ? hostPath : hostPath.substr(slash + 1);
+}
+
+std::string parentFolder(const std::string& hostPath)
+{
+    const std::size_t slash = hostPath.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    if (slash == 0)
+        return "/";
+    return hostPath.substr(0, slash);
+}
+
+/// Attribute value of an entry from its own mode and, when that is a symbolic link's, the mode of
+/// what the link points to (nullopt: a dangling link).
+std::uint32_t attributesOf(std::string_view name, mode_t ownMode, std::optional<mode_t> targetMode)
+{
+    std::uint32_t attr = 0;
+    mode_t mode = ownMode;
+    if (S_ISLNK(ownMode)) {
+        attr |= faReparsePoint;
+        if (!targetMode)
+            return attr | faArchive | (!name.empty() && name[0] == '.' ? faHidden : 0u);
+        mode = *targetMode;
+    }
+    attr |= S_ISDIR(mode) ? faDirectory : faArchive;
+    if (!name.empty() && name[0] == '.')
+        attr |= faHidden;
+    if ((mode & S_IWUSR) == 0)
+        attr |= faReadOnly;
+    return attr;
+}
+
+bool readOnlyMode(mode_t mode)
+{
+    return (mode & S_IWUSR) == 0;
+}
+
+bool writeAll(int fd, const char* data, std::size_t size)
+{
+    while (size > 0) {
+        const ssize_t done = ::write(fd, data, size);
+        if (done < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += done;
+        size -= static_cast<std::size_t>(done);
+    }
+    return true;
+}
+
+bool pwriteAll(int fd, std::uint64_t offset, const char* data, std::size_t size)
+{
+    while (size > 0) {
+        const ssize_t done = ::pwrite(fd, data, size, static_cast<off_t>(offset));
+        if (done < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += done;
+        size -= static_cast<std::size_t>(done);
+        offset += static_cast<std::uint64_t>(done);
+    }
+    return true;
+}
+
+ssize_t readSome(int fd, char* data, std::size_t size)
+{
+    for (;;) {
+        const ssize_t done = ::read(fd, data, size);
+        if (done >= 0 || errno != EINTR)
+            return done;
+    }
+}
+
+/// Copies from the current offset of `in` to its end, appending to `out`.
+bool copyData(int in, int out)
+{
+    bool kernelCopy = true;
+    while (kernelCopy) {
+        const ssize_t done = ::copy_file_range(in, nullptr, out, nullptr, std::size_t{1} << 30, 0);
+        if (done > 0)
+            continue;
+        if (done == 0)
+            break;  // the end, or a file whose size the kernel does not know: reading tells
+        if (errno == EINTR)
+            continue;
+        if (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP ||
+            errno == EBADF || errno == EPERM)
+            break;
+        return false;
+    }
+    std::string buffer(std::size_t{1} << 17, '\0');
+    for (;;) {
+        const ssize_t done = readSome(in, buffer.data(), buffer.size());
+        if (done < 0)
+            return false;
+        if (done == 0)
+            return true;
+        if (!writeAll(out, buffer.data(), static_cast<std::size_t>(done)))
+            return false;
+    }
+}
+
+/// Sets permission bits; a file system that keeps none (FAT refuses with EPERM) fails nothing.
+bool setPermissions(int fd, mode_t mode)
+{
+    if (::fchmod(fd, mode & 07777) == 0)
+        return true;
+    return errno == EPERM || errno == EOPNOTSUPP;
+}
+
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd = -1) : m_fd(fd) {}
+    ~FileDescriptor() { reset(); }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int get() const { return m_fd; }
+    bool valid() const { return m_fd >= 0; }
+    int release()
+    {
+        const int fd = m_fd;
+        m_fd = -1;
+        return fd;
+    }
+    void reset(int fd = -1)
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = fd;
+    }
+
+private:
+    int m_fd;
+};
+
+class DirHandle {
+public:
+    explicit DirHandle(const std::string& hostPath) : m_dir(::opendir(hostPath.c_str())) {}
+    ~DirHandle()
+    {
+        if (m_dir)
+            ::closedir(m_dir);
+    }
+    DirHandle(const DirHandle&) = delete;
+    DirHandle& operator=(const DirHandle&) = delete;
+    DIR* get() const { return m_dir; }
+
+private:
+    DIR* m_dir;
+};
+
+class HostReadStream final : public IReadStream {
+public:
+    explicit HostReadStream(int fd) : m_fd(fd) {}
+    std::int64_t read(char* data, std::size_t size) override
+    {
+        const ssize_t done = readSome(m_fd.get(), data, size);
+        return done < 0 ? -1 : static_cast<std::int64_t>(done);
+    }
+
+private:
+    FileDescriptor m_fd;
+};
+
+/// A temporary file open for writing beside its destination; removed unless it was renamed.
+class TempFile {
+public:
+    TempFile() = default;
+    TempFile(int fd, std::string path) : m_fd(fd), m_path(std::move(path)) {}
+    ~TempFile() { discard(); }
+    TempFile(const TempFile&) = delete;
+    TempFile& operator=(const TempFile&) = delete;
+    TempFile(TempFile&& other) noexcept : m_fd(other.m_fd.release()), m_path(std::move(other.m_path))
+    {
+        other.m_path.clear();
+    }
+
+    bool valid() const { return m_fd.valid(); }
+    int fd() const { return m_fd.get(); }
+
+    /// Closes the file and renames it over `target`; `sync` first flushes its data to the disk.
+    bool renameOver(const std::string& target, bool sync)
+    {
+        if (!valid())
+            return false;
+        if (sync && ::fsync(m_fd.get()) != 0) {
+            discard();
+            return false;
+        }
+        if (::close(m_fd.release()) != 0 || ::rename(m_path.c_str(), target.c_str()) != 0) {
+            discard();
+            return false;
+        }
+        m_path.clear();
+        return true;
+    }
+
+    void discard()
+    {
+        m_fd.reset();
+        if (!m_path.empty()) {
+            ::unlink(m_path.c_str());
+            m_path.clear();
+        }
+    }
+
+private:
+    FileDescriptor m_fd;
+    std::string m_path;
+};
+
+/// What a writer needs to know of the file it is about to replace.
+struct Destination {
+    std::string hostPath;  ///< the file that is replaced (a final symbolic link resolved)
+    bool exists = false;
+    struct stat info {};
+};
+
+class HostWriteStream final : public IWriteStream {
+public:
+    HostWriteStream(TempFile temp, Destination target)
+        : m_temp(std::move(temp)), m_target(std::move(target))
+    {
+    }
+
+    bool write(const char* data, std::size_t size) override
+    {
+        if (m_done || m_failed)
+            return false;
+        if (!pwriteAll(m_temp.fd(), m_position, data, size)) {
+            m_failed = true;
+            return false;
+        }
+        m_position += size;
+        return true;
+    }
+
+    bool writeAt(std::uint64_t offset, const char* data, std::size_t size) override
+    {
+        if (m_done || m_failed || offset + size > m_position)
+            return false;
+        if (!pwriteAll(m_temp.fd(), offset, data, size)) {
+            m_failed = true;
+            return false;
+        }
+        return true;
+    }
+
+    std::uint64_t position() const override { return m_position; }
+
+    bool commit() override
+    {
+        if (m_done)
+            return false;
+        m_done = true;
+        if (m_failed || (m_target.exists && !setPermissions(m_temp.fd(), m_target.info.st_mode))) {
+            m_temp.discard();
+            return false;
+        }
+        return m_temp.renameOver(m_target.hostPath, true);
+    }
+
+private:
+    TempFile m_temp;
+    Destination m_target;
+    std::uint64_t m_position = 0;
+    bool m_done = false;
+    bool m_failed = false;
+};
+
+class HostFileSystem final : public IFileSystem {
+public:
+    explicit HostFileSystem(const DriveMap& drives) : m_drives(drives) {}
+
+    bool findFiles(const std::string& pattern, std::vector<SearchRec>& out) const override
+    {
+        out.clear();
+        const std::size_t split = pattern.rfind('\\');
+        if (split == std::string::npos)
+            return false;
+        std::string folder = pattern.substr(0, split);
+        if (folder.size() == 2 && folder[1] == ':')
+            folder += '\\';
+        const std::string_view mask = std::string_view(pattern).substr(split + 1);
+        const auto host = m_drives.toHost(folder);
+        if (!host)
+            return false;
+        DirHandle dir(*host);
+        if (!dir.get())
+            return false;
+        const int dirFd = ::dirfd(dir.get());
+        for (;;) {
+            errno = 0;
+            const dirent* entry = ::readdir(dir.get());
+            if (!entry) {
+                if (errno != 0)
+                    return false;
+                break;
+            }
+            const std::string_view name = entry->d_name;
+            if (name == "." || name == ".." || name.find('\\') != std::string_view::npos ||
+                !maskMatches(mask, name) || isTempFileName(name))
+                continue;
+            struct stat own {};
+            if (::fstatat(dirFd, entry->d_name, &own, AT_SYMLINK_NOFOLLOW) != 0)
+                continue;  // gone since the directory was read
+            SearchRec rec;
+            rec.name = std::string(name);
+            if (S_ISLNK(own.st_mode)) {
+                struct stat target {};
+                if (::fstatat(dirFd, entry->d_name, &target, 0) == 0) {
+                    rec.attr = attributesOf(name, own.st_mode, target.st_mode);
+                    rec.size = S_ISDIR(target.st_mode) ? 0 : static_cast<std::uint64_t>(target.st_size);
+                    rec.writeTime = toFileTime(target.st_mtim);
+                } else {
+                    rec.attr = attributesOf(name, own.st_mode, std::nullopt);
+                    rec.writeTime = toFileTime(own.st_mtim);
+                }
+            } else {
+                rec.attr = attributesOf(name, own.st_mode, std::nullopt);
+                rec.size = S_ISDIR(own.st_mode) ? 0 : static_cast<std::uint64_t>(own.st_size);
+                rec.writeTime = toFileTime(own.st_mtim);
+            }
+            out.push_back(std::move(rec));
+        }
+        return true;
+    }
+
+    bool fileExists(const std::string& path) const override
+    {
+        const auto host = m_drives.toHost(path);
+        if (!host)
+            return false;
+        struct stat info {};
+        if (::stat(host->c_str(), &info) == 0)
+            return !S_ISDIR(info.st_mode);
+        // A dangling link is a file in the Windows view, as the directory search shows it.
+        return ::lstat(host->c_str(), &info) == 0 && S_ISLNK(info.st_mode);
+    }
+
+    bool directoryExists(const std::string& path) const override
+    {
+        const auto host = m_drives.toHost(path);
+        struct stat info {};
+        return host && ::stat(host->c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+    }
+
+    bool stat(const std::string& path, FileStat& out) const override
+    {
+        const auto host = m_drives.toHost(path);
+        if (!host)
+            return false;
+        constexpr unsigned wanted = STATX_BASIC_STATS | STATX_BTIME;
+        struct statx own {};
+        if (::statx(AT_FDCWD, host->c_str(), AT_SYMLINK_NOFOLLOW, wanted, &own) != 0)
+            return false;
+        const std::string_view name = baseName(*host);
+        const struct statx* info = &own;
+        struct statx target {};
+        bool dangling = false;
+        if (S_ISLNK(own.stx_mode)) {
+            if (::statx(AT_FDCWD, host->c_str(), 0, wanted, &target) == 0) {
+                info = &target;
+                out.attr = attributesOf(name, own.stx_mode, target.stx_mode);
+            } else {
+                dangling = true;
+                out.attr = attributesOf(name, own.stx_mode, std::nullopt);
+            }
+        } else {
+            out.attr = attributesOf(name, own.stx_mode, std::nullopt);
+        }
+        out.size = dangling || S_ISDIR(info->stx_mode) ? 0 : info->stx_size;
+        out.writeTime = toFileTime(info->stx_mtime);
+        // A file system without birth times gives the write time, which a bind file never changes.
+        out.creationTime = (info->stx_mask & STATX_BTIME) != 0 ? toFileTime(info->stx_btime) : out.writeTime;
+        out.timeStepNs = 0;
+        struct statfs fsInfo {};
+        if (::statfs(host->c_str(), &fsInfo) == 0)
+            out.timeStepNs = timeStepOf(static_cast<long>(fsInfo.f_type));
+        return true;
+    }
+
+    bool createDirectory(const std::string& path) override
+    {
+        const auto host = m_drives.toHost(path);
+        return host && ::mkdir(host->c_str(), 0777) == 0;
+    }
+
+    bool deleteFile(const std::string& path) override
+    {
+        const auto host = m_drives.toHost(path);
+        struct stat info {};
+        if (!host || ::lstat(host->c_str(), &info) != 0 || S_ISDIR(info.st_mode))
+            return false;
+        return ::unlink(host->c_str()) == 0;
+    }
+
+    bool copyFile(const std::string& from, const std::string& to, bool failIfExists) override
+    {
+        const auto hostFrom = m_drives.toHost(from);
+        const auto hostTo = m_drives.toHost(to);
+        if (!hostFrom || !hostTo)
+            return false;
+        FileDescriptor source(::open(hostFrom->c_str(), O_RDONLY | O_CLOEXEC));
+        struct stat sourceInfo {};
+        if (!source.valid() || ::fstat(source.get(), &sourceInfo) != 0 || S_ISDIR(sourceInfo.st_mode))
+            return false;
+        Destination target;
+        if (!prepareDestination(*hostTo, target))
+            return false;
+        if (target.exists) {
+            // Copying a file onto itself fails, as on Windows, and leaves it alone.
+            if (failIfExists ||
+                (target.info.st_dev == sourceInfo.st_dev && target.info.st_ino == sourceInfo.st_ino))
+                return false;
+        }
+        TempFile temp = createTemp(target.hostPath, 0600);
+        if (!temp.valid() || !copyData(source.get(), temp.fd()) ||
+            !setPermissions(temp.fd(), sourceInfo.st_mode)) {
+            return false;
+        }
+        const timespec times[2] = {sourceInfo.st_atim, sourceInfo.st_mtim};
+        if (::futimens(temp.fd(), times) != 0)
+            return false;
+        // Flushing every new file would make a copy of many small files crawl; an old destination
+        // that is replaced, though, must never become an empty file after a crash.
+        return temp.renameOver(target.hostPath, target.exists);
+    }
+
+    bool readFile(const std::string& path, std::string& out) const override
+    {
+        out.clear();
+        const auto host = m_drives.toHost(path);
+        if (!host)
+            return false;
+        FileDescriptor file(::open(host->c_str(), O_RDONLY | O_CLOEXEC));
+        struct stat info {};
+        if (!file.valid() || ::fstat(file.get(), &info) != 0 || S_ISDIR(info.st_mode))
+            return false;
+        std::string data;
+        data.reserve(static_cast<std::size_t>(info.st_size));
+        char buffer[65536];
+        for (;;) {
+            const ssize_t done = readSome(file.get(), buffer, sizeof buffer);
+            if (done < 0)
+                return false;
+            if (done == 0)
+                break;
+            data.append(buffer, static_cast<std::size_t>(done));
+        }
+        out = std::move(data);
+        return true;
+    }
+
+    bool writeFile(const std::string& path, const std::string& data, bool ownerOnly) override
+    {
+        const auto host = m_drives.toHost(path);
+        Destination target;
+        if (!host || !prepareDestination(*host, target))
+            return false;
+        TempFile temp = createTemp(target.hostPath, newFileMode(target, ownerOnly));
+        if (!temp.valid() || !writeAll(temp.fd(), data.data(), data.size()))
+            return false;
+        if (target.exists && !setPermissions(temp.fd(), target.info.st_mode))
+            return false;
+        return temp.renameOver(target.hostPath, true);
+    }
+
+    std::unique_ptr<IReadStream> openRead(const std::string& path) const override
+    {
+        const auto host = m_drives.toHost(path);
+        if (!host)
+            return nullptr;
+        FileDescriptor file(::open(host->c_str(), O_RDONLY | O_CLOEXEC));
+        struct stat info {};
+        if (!file.valid() || ::fstat(file.get(), &info) != 0 || S_ISDIR(info.st_mode))
+            return nullptr;
+        return std::make_unique<HostReadStream>(file.release());
+    }
+
+    std::unique_ptr<IWriteStream> createWhole(const std::string& path) override
+    {
+        const auto host = m_drives.toHost(path);
+        Destination target;
+        if (!host || !prepareDestination(*host, target))
+            return nullptr;
+        TempFile temp = createTemp(target.hostPath, newFileMode(target, false));
+        if (!temp.valid())
+            return nullptr;
+        return std::make_unique<HostWriteStream>(std::move(temp), std::move(target));
+    }
+
+    std::uint32_t logicalDrives() const override { return m_drives.logicalDrives(); }
+
+    DriveType driveType(const std::string& root) const override
+    {
+        if (root.size() < 2 || root[1] != ':')
+            return DriveType::NoRootDir;
+        char letter = root[0];
+        if (letter >= 'a' && letter <= 'z')
+            letter = static_cast<char>(letter - 'a' + 'A');
+        if (letter < 'A' || letter > 'Z')
+            return DriveType::NoRootDir;
+        return m_drives.driveType(letter);
+    }
+
+private:
+    static std::int64_t timeStepOf(long fsType)
+    {
+        switch (fsType) {
+        case kMsdosMagic:
+            return 2 * kNsPerSecond;
+        case kExfatMagic:
+            return 10'000'000;
+        case kNtfs3Magic:
+        case kNtfsOldMagic:
+            return 100;  // NTFS keeps 100-nanosecond steps
+        default:
+            return 0;
+        }
+    }
+
+    /// Mode for creating a temporary file: the process's default (0666 less the umask, which
+    /// the kernel applies) unless the file is for its owner only or takes bits set later.
+    static mode_t newFileMode(const Destination& target, bool ownerOnly)
+    {
+        return target.exists || ownerOnly ? 0600 : 0666;
+    }
+
+    /// Checks a file that a writer is about to replace: not a folder and, as on Windows, not
+    /// read-only. A final symbolic link is written through, as Windows writes through it.
+    static bool prepareDestination(const std::string& hostPath, Destination& out)
+    {
+        out.hostPath = hostPath;
+        struct stat own {};
+        if (::lstat(hostPath.c_str(), &own) != 0) {
+            out.exists = false;
+            return errno == ENOENT;
+        }
+        if (S_ISLNK(own.st_mode)) {
+            char* resolved = ::realpath(hostPath.c_str(), nullptr);
+            if (resolved) {
+                out.hostPath = resolved;
+                std::free(resolved);
+            }
+            if (::stat(out.hostPath.c_str(), &out.info) != 0) {
+                // A dangling link: the new file takes the link's place.
+                out.hostPath = hostPath;
+                out.exists = false;
+                return true;
+            }
+        } else {
+            out.info = own;
+        }
+        out.exists = true;
+        return !S_ISDIR(out.info.st_mode) && !readOnlyMode(out.info.st_mode);
+    }
+
+    /// Creates a new temporary file in the folder of `destination`, after removing the leftovers
+    /// of ended writers there (once per folder).
+    TempFile createTemp(const std::string& destination, mode_t mode)
+    {
+        const std::string folder = parentFolder(destination);
+        removeLeftovers(folder);
+        const std::string prefix =
+            (folder == "/" ? std::string("/") : folder + "/") + std::string(kTempPrefix) +
+            std::to_string(::getpid()) + "-";
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            std::string path = prefix + std::to_string(m_counter.fetch_add(1));
+            const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+            if (fd >= 0)
+                return TempFile(fd, std::move(path));
+            if (errno != EEXIST)
+                break;
+        }
+        return TempFile();
+    }
+
+    void removeLeftovers(const std::string& folder)
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            if (!m_cleanedFolders.insert(folder).second)
+                return;
+        }
+        DirHandle dir(folder);
+        if (!dir.get())
+            return;
+        const pid_t self = ::getpid();
+        while (const dirent* entry = ::readdir(dir.get())) {
+            const auto owner = tempFileOwner(entry->d_name);
+            if (owner && *owner != self && *owner > 0 && ::kill(*owner, 0) != 0 && errno == ESRCH)
+                ::unlinkat(::dirfd(dir.get()), entry->d_name, 0);
+        }
+    }
+
+    const DriveMap& m_drives;
+    std::atomic<std::uint64_t> m_counter{0};
+    std::mutex m_mutex;
+    std::unordered_set<std::string> m_cleanedFolders;
+};
+
+}  // namespace
+
+std::unique_ptr<IFileSystem> makeHostFileSystem(const DriveMap& drives)
+{
+    return std::make_unique<HostFileSystem>(drives);
+}
+
+std::string hostExecutableFolder()
+{
+    std::string buffer(4096, '\0');
+    const ssize_t size = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
+    if (size <= 0 || static_cast<std::size_t>(size) >= buffer.size())
+        return {};
+    buffer.resize(static_cast<std::size_t>(size));
+    return buffer.substr(0, buffer.rfind('/') + 1);
+}
+
+}  // namespace vantle

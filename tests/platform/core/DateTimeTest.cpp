@@ -1,0 +1,99 @@
+#include "platform/DateTime.h"
+
+#include <QDateTime>
+
+#include <gtest/gtest.h>
+
+namespace vantle {
+namespace {
+
+const RegionalFormats kC{"M/d/yyyy", "HH:mm:ss", "C"};
+const RegionalFormats kGerman{"dd.MM.yyyy", "HH:mm:ss", "de_DE"};
+const RegionalFormats kUs{"M/d/yyyy", "h:mm:ss AP", "en_US"};
+
+TEST(DateTime, EncodesDaysSince1899)
+{
+    EXPECT_EQ(encodeDate(1899, 12, 30), 0.0);
+    EXPECT_EQ(encodeDate(1900, 1, 1), 2.0);
+    EXPECT_EQ(encodeDate(2010, 3, 5), 40242.0);
+    EXPECT_DOUBLE_EQ(encodeTime(12, 0, 0), 0.5);
+    const DateParts p = decodeDateTime(encodeDate(2010, 3, 5) + encodeTime(14, 7, 9));
+    EXPECT_EQ(p.year, 2010);
+    EXPECT_EQ(p.month, 3);
+    EXPECT_EQ(p.day, 5);
+    EXPECT_EQ(p.hour, 14);
+    EXPECT_EQ(p.minute, 7);
+    EXPECT_EQ(p.second, 9);
+    EXPECT_EQ(dayOfWeek(encodeDate(2010, 3, 5)), 6);   // a Friday
+    EXPECT_EQ(dayOfWeek(encodeDate(2010, 3, 7)), 1);   // a Sunday
+    EXPECT_EQ(dayOfWeek(encodeDate(2010, 3, 6)), 7);   // a Saturday
+    EXPECT_EQ(daysInMonth(2024, 2), 29);
+}
+
+TEST(DateTime, TextsUnderFixedFormats)
+{
+    const TDateTime moment = encodeDate(2010, 3, 5) + encodeTime(14, 7, 9);
+    const TDateTime midnight = encodeDate(2010, 3, 5);
+    struct Case {
+        const RegionalFormats* formats;
+        TDateTime value;
+        const char* text;
+    };
+    const Case cases[] = {
+        {&kC, moment, "3/5/2010 14:07:09"},
+        {&kC, midnight, "3/5/2010"},
+        {&kC, encodeDate(1999, 12, 31) + encodeTime(0, 0, 1), "12/31/1999 00:00:01"},
+        {&kGerman, moment, "05.03.2010 14:07:09"},
+        {&kGerman, midnight, "05.03.2010"},
+        {&kUs, moment, "3/5/2010 2:07:09 PM"},
+        {&kUs, encodeDate(2010, 3, 5) + encodeTime(0, 30, 0), "3/5/2010 12:30:00 AM"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(dateTimeText(c.value, *c.formats), c.text);
+        const auto back = parseDateTime(c.text, *c.formats);
+        ASSERT_TRUE(back.has_value()) << c.text;
+        EXPECT_NEAR(*back, c.value, 1e-9) << c.text;
+    }
+    EXPECT_EQ(timeText(moment, kC), "14:07:09");
+    EXPECT_EQ(timeText(moment, kUs), "2:07:09 PM");
+    EXPECT_NEAR(*parseTime("14:07:09", kC), encodeTime(14, 7, 9), 1e-9);
+    EXPECT_NEAR(*parseTime("2:07:09 PM", kUs), encodeTime(14, 7, 9), 1e-9);
+}
+
+TEST(DateTime, RoundTripsEverySecondOfADay)
+{
+    for (const auto* formats : {&kC, &kGerman, &kUs}) {
+        for (int s = 0; s < 86400; s += 37) {
+            const TDateTime value = encodeDate(2026, 12, 13) + encodeTime(s / 3600, s / 60 % 60, s % 60);
+            const auto back = parseDateTime(dateTimeText(value, *formats), *formats);
+            ASSERT_TRUE(back.has_value()) << dateTimeText(value, *formats);
+            EXPECT_NEAR(*back, value, 1e-9);
+        }
+    }
+}
+
+TEST(DateTime, RejectsWhatIsNoDate)
+{
+    for (const char* text : {"", "abc", "13/45/2010", "3/5/2010 25:00:00", "3/5/2010 14:07"})
+        EXPECT_FALSE(parseDateTime(text, kC).has_value()) << text;
+    EXPECT_FALSE(parseTime("later", kC).has_value());
+}
+
+TEST(DateTime, CLocaleGivesTheDefaultFormats)
+{
+    // The tests run with LC_ALL=C.UTF-8.
+    const RegionalFormats formats = RegionalFormats::system();
+    EXPECT_EQ(formats.shortDate, "M/d/yyyy");
+    EXPECT_EQ(formats.longTime, "HH:mm:ss");
+}
+
+TEST(DateTime, QtConversionsKeepTheLocalMoment)
+{
+    const QDateTime local(QDate(2026, 7, 1), QTime(8, 15, 30));
+    const TDateTime value = fromQDateTime(local);
+    EXPECT_NEAR(value, encodeDate(2026, 7, 1) + encodeTime(8, 15, 30), 1e-9);
+    EXPECT_EQ(toQDateTime(value), local);
+}
+
+}  // namespace
+}  // namespace vantle
