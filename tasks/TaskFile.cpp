@@ -33,10 +33,8 @@ public:
     bool count(std::size_t index, int& out)
     {
         int value = 0;
-        if (!integer(index, value))
-            return false;
-        if (value < 0)
-            return fail(index);
+        if (!integer(index, value)) return false;
+        if (value < 0) return fail(index);
         out = value;
         return true;
     }
@@ -47,8 +45,7 @@ public:
         out.clear();
         for (std::size_t i = 0; i < static_cast<std::size_t>(size); ++i) {
             std::string entry;
-            if (!text(first + i, entry))
-                return false;
+            if (!text(first + i, entry)) return false;
             out.push_back(std::move(entry));
         }
         return true;
@@ -58,8 +55,7 @@ private:
     template <typename T>
     bool take(std::size_t index, const std::optional<T>& value, T& out)
     {
-        if (!value)
-            return fail(index);
+        if (!value) return fail(index);
         out = *value;
         return true;
     }
@@ -84,8 +80,7 @@ bool readSections(LineReader& in, TaskReadResult& result)
     TaskDefinition& d = result.definition;
 
     std::string codes;
-    if (!in.text(TaskLine::Codes, codes))
-        return false;
+    if (!in.text(TaskLine::Codes, codes)) return false;
     const char type = codes.size() > 0 ? codes[0] : '\0';
     const char mode = codes.size() > 1 ? codes[1] : '\0';
     if (type == TaskCodes::Local || type == TaskCodes::Usb)
@@ -97,25 +92,24 @@ bool readSections(LineReader& in, TaskReadResult& result)
     else
         result.unknownModeCode = true;
 
-    if (!in.text(TaskLine::Source, d.source) || !in.text(TaskLine::Target, d.target)
-        || !in.flag(TaskLine::IncludeSubfolders, d.includeSubfolders) || !in.flag(TaskLine::Manual, d.manual))
+    if (!in.text(TaskLine::Source, d.source) || !in.text(TaskLine::Target, d.target) ||
+        !in.flag(TaskLine::IncludeSubfolders, d.includeSubfolders) || !in.flag(TaskLine::Manual, d.manual))
         return false;
 
     int usbAt = 0;
     int filterAt = 0;
     int backupNameAt = 0;
-    if (!in.integer(TaskLine::UsbPointer, usbAt) || !in.integer(TaskLine::FilterPointer, filterAt)
-        || !in.integer(TaskLine::BackupNamePointer, backupNameAt))
+    if (!in.integer(TaskLine::UsbPointer, usbAt) || !in.integer(TaskLine::FilterPointer, filterAt) ||
+        !in.integer(TaskLine::BackupNamePointer, backupNameAt))
         return false;
 
     if (usbAt > 0) {
         const auto u = static_cast<std::size_t>(usbAt);
         d.usbSection = true;
-        if (!in.text(u + 1, d.usbIdentity))
-            return false;
+        if (!in.text(u + 1, d.usbIdentity)) return false;
         // An unbound task ("usb") keeps its two flags off, whatever the file holds.
-        if (d.usbIdentity != "usb"
-            && (!in.flag(u + 2, d.autoWorkOnPlug) || !in.flag(u + 3, d.remindWhenMissing)))
+        if (d.usbIdentity != "usb" &&
+            (!in.flag(u + 2, d.autoWorkOnPlug) || !in.flag(u + 3, d.remindWhenMissing)))
             return false;
     }
 
@@ -124,31 +118,28 @@ bool readSections(LineReader& in, TaskReadResult& result)
         d.filterEnabled = true;
         int counts[4] = {0, 0, 0, 0};
         for (std::size_t i = 0; i < 4; ++i) {
-            if (!in.count(f + i, counts[i]))
-                return false;
+            if (!in.count(f + i, counts[i])) return false;
         }
         std::size_t next = f + 4;
         std::vector<std::string>* const lists[4] = {&d.folderInclusion, &d.folderExclusion,
                                                     &d.extensionInclusion, &d.extensionExclusion};
         for (std::size_t i = 0; i < 4; ++i) {
-            if (!in.list(next, counts[i], *lists[i]))
-                return false;
+            if (!in.list(next, counts[i], *lists[i])) return false;
             next += static_cast<std::size_t>(counts[i]);
         }
     }
 
     if (!d.manual) {
-        if (!in.integer(TaskLine::ScheduleKind, d.scheduleKind) || !in.integer(TaskLine::DayChoice, d.dayChoice)
-            || !in.time(TaskLine::TimeOfDay, d.timeOfDay) || !in.text(TaskLine::Interval, d.intervalText)
-            || !in.integer(TaskLine::ExceptMask, d.exceptMask)
-            || !in.flag(TaskLine::WorkWhenShutDown, d.workWhenShutDown))
+        if (!in.integer(TaskLine::ScheduleKind, d.scheduleKind) ||
+            !in.integer(TaskLine::DayChoice, d.dayChoice) || !in.time(TaskLine::TimeOfDay, d.timeOfDay) ||
+            !in.text(TaskLine::Interval, d.intervalText) || !in.integer(TaskLine::ExceptMask, d.exceptMask) ||
+            !in.flag(TaskLine::WorkWhenShutDown, d.workWhenShutDown))
             return false;
     }
 
     if (backupNameAt > 0) {
         const auto b = static_cast<std::size_t>(backupNameAt);
-        if (!in.integer(b, d.namePattern) || !in.text(b + 1, d.password))
-            return false;
+        if (!in.integer(b, d.namePattern) || !in.text(b + 1, d.password)) return false;
     }
     return true;
 }
@@ -170,15 +161,13 @@ TaskDefinition TaskDefinition::newTask()
 
 bool weekdayExcluded(int exceptMask, int weekday)
 {
-    if (weekday < 0 || weekday > 6)
-        return false;
+    if (weekday < 0 || weekday > 6) return false;
     return (static_cast<unsigned>(exceptMask) >> weekday) & 1U;
 }
 
 std::string usbFormOfTarget(const std::string& target)
 {
-    if (target.compare(0, 3, "USB") == 0)
-        return target;
+    if (target.compare(0, 3, "USB") == 0) return target;
     return "USB" + (target.empty() ? std::string() : target.substr(1));
 }
 
@@ -195,8 +184,7 @@ std::string logFilePath(const std::string& programFolder, const std::string& tas
 std::string taskNameOfFile(const std::string& taskFilePath)
 {
     std::size_t start = taskFilePath.size();
-    while (start > 0 && !isSeparator(taskFilePath[start - 1]))
-        --start;
+    while (start > 0 && !isSeparator(taskFilePath[start - 1])) --start;
     std::string name = taskFilePath.substr(start);
     if (name.size() >= TaskExtension.size() && std::string_view(name).ends_with(TaskExtension))
         name.resize(name.size() - TaskExtension.size());
@@ -209,8 +197,7 @@ std::string logFilePathOfTaskFile(const std::string& taskFilePath)
     std::size_t end = taskFilePath.size();
     for (int level = 0; level < 2 && end > 0; ++level) {
         --end;
-        while (end > 0 && !isSeparator(taskFilePath[end - 1]))
-            --end;
+        while (end > 0 && !isSeparator(taskFilePath[end - 1])) --end;
     }
     return logFilePath(taskFilePath.substr(0, end), taskNameOfFile(taskFilePath));
 }
@@ -219,29 +206,25 @@ std::string logFilePathOfTaskFile(const std::string& taskFilePath)
 
 std::optional<std::string> TaskLines::text(std::size_t index) const
 {
-    if (index >= m_lines.size())
-        return std::nullopt;
+    if (index >= m_lines.size()) return std::nullopt;
     return m_lines[index];
 }
 
 std::optional<bool> TaskLines::flag(std::size_t index) const
 {
-    if (index >= m_lines.size())
-        return std::nullopt;
+    if (index >= m_lines.size()) return std::nullopt;
     return parseFlag(m_lines[index]);
 }
 
 std::optional<int> TaskLines::integer(std::size_t index) const
 {
-    if (index >= m_lines.size())
-        return std::nullopt;
+    if (index >= m_lines.size()) return std::nullopt;
     return parseInt(m_lines[index]);
 }
 
 std::optional<TDateTime> TaskLines::time(std::size_t index, const RegionalFormats& formats) const
 {
-    if (index >= m_lines.size())
-        return std::nullopt;
+    if (index >= m_lines.size()) return std::nullopt;
     return parseTime(m_lines[index], formats);
 }
 
@@ -291,10 +274,8 @@ std::vector<std::string> taskFileLines(const TaskDefinition& d, const TaskWriteO
         lines[TaskLine::FilterPointer] = std::to_string(lines.size());
         const std::vector<std::string>* const lists[4] = {&d.folderInclusion, &d.folderExclusion,
                                                           &d.extensionInclusion, &d.extensionExclusion};
-        for (const auto* list : lists)
-            lines.push_back(std::to_string(list->size()));
-        for (const auto* list : lists)
-            lines.insert(lines.end(), list->begin(), list->end());
+        for (const auto* list : lists) lines.push_back(std::to_string(list->size()));
+        for (const auto* list : lists) lines.insert(lines.end(), list->begin(), list->end());
     }
 
     if (d.modeCode != TaskCodes::Sync) {
@@ -332,19 +313,17 @@ TaskSaveStatus TaskFile::save(const std::string& taskFilePath, const std::string
     // A value that is not one line would shift every line after it: refuse rather than store
     // a file that reads back as another task.
     for (const auto& line : lines) {
-        if (isNotOneLine(line))
-            return TaskSaveStatus::BadValue;
+        if (isNotOneLine(line)) return TaskSaveStatus::BadValue;
     }
-    if (!writeLineFile(m_fs, taskFilePath, lines, /*ownerOnly=*/true))
-        return TaskSaveStatus::TaskFileFailed;
+    if (!writeLineFile(m_fs, taskFilePath, lines, /*ownerOnly=*/true)) return TaskSaveStatus::TaskFileFailed;
 
     if (options.editor == TaskEditor::PropertyDialog) {
-        if (m_fs.fileExists(logFilePath))
-            return TaskSaveStatus::Saved;
+        if (m_fs.fileExists(logFilePath)) return TaskSaveStatus::Saved;
         return TaskLogHeader::write(m_fs, logFilePath, now, now, m_formats) ? TaskSaveStatus::Saved
                                                                             : TaskSaveStatus::LogFileFailed;
     }
-    const std::optional<TDateTime> automatic = TaskLogHeader::wizardAutomaticTime(now, definition.intervalText);
+    const std::optional<TDateTime> automatic =
+        TaskLogHeader::wizardAutomaticTime(now, definition.intervalText);
     if (!automatic || !TaskLogHeader::write(m_fs, logFilePath, now, *automatic, m_formats))
         return TaskSaveStatus::LogFileFailed;
     return TaskSaveStatus::Saved;

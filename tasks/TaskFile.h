@@ -57,8 +57,8 @@ enum ScheduleKind : int {
 /// before anything is loaded: a manual Local Backup task with neither schedule kind nor name
 /// pattern chosen.
 struct TaskDefinition {
-    char typeCode = TaskCodes::Local;  ///< TaskCodes::Local or TaskCodes::Usb
-    char modeCode = TaskCodes::Backup; ///< TaskCodes::Sync, Backup or ZipBackup
+    char typeCode = TaskCodes::Local;   ///< TaskCodes::Local or TaskCodes::Usb
+    char modeCode = TaskCodes::Backup;  ///< TaskCodes::Sync, Backup or ZipBackup
     std::string source;
     /// As entered; the writer puts it into USB form when it writes the USB section.
     std::string target;
@@ -66,8 +66,8 @@ struct TaskDefinition {
     bool manual = true;
 
     // Schedule block, written only for a scheduled task (manual false).
-    int scheduleKind = -1;          ///< ScheduleKind, -1 when none is chosen
-    TDateTime timeOfDay = 0.5;      ///< the fraction of a day; 12:00:00 unless set
+    int scheduleKind = -1;      ///< ScheduleKind, -1 when none is chosen
+    TDateTime timeOfDay = 0.5;  ///< the fraction of a day; 12:00:00 unless set
     /// Days of "Every few days", exactly as typed. The wizard also takes the days of its log
     /// file's automatic time from it, whatever the schedule: it must hold its field's text.
     std::string intervalText;
@@ -76,10 +76,10 @@ struct TaskDefinition {
     bool workWhenShutDown = false;  ///< "Work when the program shut down"
 
     // USB section.
-    bool usbSection = false;        ///< the file held a USB section (set by the reader)
-    std::string usbIdentity;        ///< "usb" when unbound, the bound identity otherwise
-    bool autoWorkOnPlug = false;    ///< "Auto work when bid USB storage pluged at time Setuped "
-    bool remindWhenMissing = false; ///< "Remind me plus the storage at the time"
+    bool usbSection = false;         ///< the file held a USB section (set by the reader)
+    std::string usbIdentity;         ///< "usb" when unbound, the bound identity otherwise
+    bool autoWorkOnPlug = false;     ///< "Auto work when bid USB storage pluged at time Setuped "
+    bool remindWhenMissing = false;  ///< "Remind me plus the storage at the time"
 
     // Filter section.
     bool filterEnabled = false;
@@ -89,8 +89,8 @@ struct TaskDefinition {
     std::vector<std::string> extensionExclusion;
 
     // Backup-name section, written for Backup and Zip Backup tasks.
-    int namePattern = -1;           ///< 0 to 3, -1 when none is chosen
-    std::string password;           ///< plain text; empty: no encryption
+    int namePattern = -1;  ///< 0 to 3, -1 when none is chosen
+    std::string password;  ///< plain text; empty: no encryption
 
     /// The settings of a task that is new to an editor: "Every day" and the first name pattern.
     static TaskDefinition newTask();

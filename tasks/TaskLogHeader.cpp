@@ -29,11 +29,9 @@ std::vector<std::string> TaskLogHeader::lines(const std::string& logFilePath, TD
 std::optional<TDateTime> TaskLogHeader::wizardAutomaticTime(TDateTime now, const std::string& intervalText)
 {
     const std::optional<int> days = parseInt(intervalText);
-    if (!days)
-        return std::nullopt;
+    if (!days) return std::nullopt;
     const TDateTime moment = now - *days;
-    if (moment < FirstDay || moment >= PastLastDay)
-        return std::nullopt;
+    if (moment < FirstDay || moment >= PastLastDay) return std::nullopt;
     return moment;
 }
 

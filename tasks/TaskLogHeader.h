@@ -27,8 +27,8 @@ struct TaskLogHeader {
     static std::optional<TDateTime> wizardAutomaticTime(TDateTime now, const std::string& intervalText);
 
     /// Writes a new log file with the header lines (CR LF after every line), replacing any file.
-    static bool write(IFileSystem& fs, const std::string& logFilePath, TDateTime now,
-                      TDateTime automaticTime, const RegionalFormats& formats);
+    static bool write(IFileSystem& fs, const std::string& logFilePath, TDateTime now, TDateTime automaticTime,
+                      const RegionalFormats& formats);
 };
 
 }  // namespace vantle

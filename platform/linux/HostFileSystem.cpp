@@ -15,7 +15,6 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <mutex>
 #include <optional>
 #include <string_view>
@@ -134,29 +133,27 @@ std::string parentFolder(const std::string& hostPath)
     return hostPath.substr(0, slash);
 }
 
+/// Read-only in the Windows view: the owner may not write.
+bool readOnlyMode(mode_t mode)
+{
+    return (mode & S_IWUSR) == 0;
+}
+
 /// Attribute value of an entry from its own mode and, when that is a symbolic link's, the mode of
 /// what the link points to (nullopt: a dangling link).
 std::uint32_t attributesOf(std::string_view name, mode_t ownMode, std::optional<mode_t> targetMode)
 {
-    std::uint32_t attr = 0;
-    mode_t mode = ownMode;
+    std::uint32_t attr = !name.empty() && name[0] == '.' ? faHidden : 0u;
     if (S_ISLNK(ownMode)) {
         attr |= faReparsePoint;
         if (!targetMode)
-            return attr | faArchive | (!name.empty() && name[0] == '.' ? faHidden : 0u);
-        mode = *targetMode;
+            return attr | faArchive;
+        ownMode = *targetMode;
     }
-    attr |= S_ISDIR(mode) ? faDirectory : faArchive;
-    if (!name.empty() && name[0] == '.')
-        attr |= faHidden;
-    if ((mode & S_IWUSR) == 0)
+    attr |= S_ISDIR(ownMode) ? faDirectory : faArchive;
+    if (readOnlyMode(ownMode))
         attr |= faReadOnly;
     return attr;
-}
-
-bool readOnlyMode(mode_t mode)
-{
-    return (mode & S_IWUSR) == 0;
 }
 
 bool writeAll(int fd, const char* data, std::size_t size)
@@ -228,12 +225,28 @@ bool copyData(int in, int out)
     }
 }
 
-/// Sets permission bits; a file system that keeps none (FAT refuses with EPERM) fails nothing.
+/// Sets the permission bits (never set-id bits: the owner is not carried over); a file system
+/// that keeps none (FAT refuses with EPERM) fails nothing.
 bool setPermissions(int fd, mode_t mode)
 {
-    if (::fchmod(fd, mode & 07777) == 0)
+    if (::fchmod(fd, mode & 0777) == 0)
         return true;
     return errno == EPERM || errno == EOPNOTSUPP;
+}
+
+/// Opens a regular file for reading; O_NONBLOCK keeps a named pipe from blocking the open.
+int openRegularFile(const std::string& hostPath, struct stat& info)
+{
+    const int fd = ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return -1;
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || flags < 0 ||
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
 }
 
 class FileDescriptor {
@@ -529,9 +542,9 @@ public:
         const auto hostTo = m_drives.toHost(to);
         if (!hostFrom || !hostTo)
             return false;
-        FileDescriptor source(::open(hostFrom->c_str(), O_RDONLY | O_CLOEXEC));
         struct stat sourceInfo {};
-        if (!source.valid() || ::fstat(source.get(), &sourceInfo) != 0 || S_ISDIR(sourceInfo.st_mode))
+        FileDescriptor source(openRegularFile(*hostFrom, sourceInfo));
+        if (!source.valid())
             return false;
         Destination target;
         if (!prepareDestination(*hostTo, target))
@@ -561,9 +574,9 @@ public:
         const auto host = m_drives.toHost(path);
         if (!host)
             return false;
-        FileDescriptor file(::open(host->c_str(), O_RDONLY | O_CLOEXEC));
         struct stat info {};
-        if (!file.valid() || ::fstat(file.get(), &info) != 0 || S_ISDIR(info.st_mode))
+        FileDescriptor file(openRegularFile(*host, info));
+        if (!file.valid())
             return false;
         std::string data;
         data.reserve(static_cast<std::size_t>(info.st_size));
@@ -599,9 +612,9 @@ public:
         const auto host = m_drives.toHost(path);
         if (!host)
             return nullptr;
-        FileDescriptor file(::open(host->c_str(), O_RDONLY | O_CLOEXEC));
         struct stat info {};
-        if (!file.valid() || ::fstat(file.get(), &info) != 0 || S_ISDIR(info.st_mode))
+        FileDescriptor file(openRegularFile(*host, info));
+        if (!file.valid())
             return nullptr;
         return std::make_unique<HostReadStream>(file.release());
     }

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "platform/DateTime.h"
+#include "platform/MessageBox.h"
+#include "platform/UsbSource.h"
+
+#include <cstddef>
+#include <deque>
+#include <initializer_list>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace vantle {
+
+/// A clock that shows what the test sets.
+class FakeClock final : public IClock {
+public:
+    explicit FakeClock(TDateTime now = 0.0) : m_now(now) {}
+    TDateTime now() const override;
+    void setNow(TDateTime now);
+    /// Moves the clock on by `days` (1.0 / 86400 is one second).
+    void advance(double days);
+
+private:
+    mutable std::mutex m_mutex;
+    TDateTime m_now;
+};
+
+/// One box that a ScriptedMessageBox was asked to show.
+struct ShownBox {
+    std::string text;
+    std::string caption;  ///< as the user sees it: an empty caption is recorded as "Vantle"
+    MsgKind kind = MsgKind::Plain;
+    MsgButtons buttons = MsgButtons::Ok;
+    MsgAnswer answer = MsgAnswer::Ok;
+    bool expected = true;  ///< false: no answer was queued for it
+};
+
+/// Message boxes answered by script: every box is recorded, and each takes the next queued
+/// answer. A box shown with nothing queued is recorded as unexpected and gets the answer that
+/// closing it would give (Ok for an OK box, No for Yes/No, Cancel otherwise).
+class ScriptedMessageBox final : public IMessageBox {
+public:
+    ScriptedMessageBox() = default;
+    explicit ScriptedMessageBox(std::initializer_list<MsgAnswer> answers) : m_answers(answers) {}
+
+    MsgAnswer show(const std::string& text, const std::string& caption = {},
+                   MsgKind kind = MsgKind::Plain, MsgButtons buttons = MsgButtons::Ok) override;
+
+    /// Queues the answer to the next box.
+    void queue(MsgAnswer answer);
+
+    /// Every box shown, in order.
+    std::vector<ShownBox> shown() const;
+    /// The texts of every box shown, in order.
+    std::vector<std::string> texts() const;
+    /// Boxes shown with no answer queued; a test that scripts all its boxes expects none.
+    std::vector<ShownBox> unexpected() const;
+    /// Answers queued but not asked for yet.
+    std::size_t pending() const;
+
+private:
+    mutable std::mutex m_mutex;
+    std::deque<MsgAnswer> m_answers;
+    std::vector<ShownBox> m_shown;
+};
+
+/// A USB source with the volumes the test sets.
+class FakeUsbSource final : public IUsbSource {
+public:
+    FakeUsbSource() = default;
+    explicit FakeUsbSource(std::vector<UsbVolume> volumes) : m_volumes(std::move(volumes)) {}
+
+    std::vector<UsbVolume> volumes() const override;
+    void setVolumes(std::vector<UsbVolume> volumes);
+
+private:
+    mutable std::mutex m_mutex;
+    std::vector<UsbVolume> m_volumes;
+};
+
+}  // namespace vantle
