@@ -5,10 +5,10 @@ namespace vantle {
 std::string argumentText(const std::vector<std::string>& arguments)
 {
     std::string text;
-    for (const auto& argument : arguments) {
-        if (!text.empty())
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        if (i > 0)
             text += ' ';
-        text += argument;
+        text += arguments[i];
     }
     return text;
 }

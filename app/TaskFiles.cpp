@@ -10,16 +10,6 @@ namespace {
 const std::string kTaskExtension = ".tsk";
 }
 
-std::string taskFilePath(const std::string& programFolder, const std::string& taskName)
-{
-    return programFolder + "Task\\" + taskName + kTaskExtension;
-}
-
-std::string logFilePath(const std::string& programFolder, const std::string& taskName)
-{
-    return programFolder + "Log\\" + taskName + ".log";
-}
-
 std::vector<std::string> listTaskNames(const IFileSystem& fs, const std::string& programFolder)
 {
     std::vector<std::string> names;

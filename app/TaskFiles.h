@@ -1,16 +1,13 @@
 #pragma once
 
+#include "tasks/TaskFile.h"
+
 #include <string>
 #include <vector>
 
 namespace vantle {
 
 class IFileSystem;
-
-/// `Task\` + name + ".tsk" in the program folder (which ends with a backslash).
-std::string taskFilePath(const std::string& programFolder, const std::string& taskName);
-/// `Log\` + name + ".log" in the program folder.
-std::string logFilePath(const std::string& programFolder, const std::string& taskName);
 
 /// The task names of the program folder: every entry of `Task` that matches "*.tsk", whatever
 /// its attributes, in the order the directory search returns them; folders are skipped. The

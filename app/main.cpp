@@ -1,0 +1,112 @@
+// The program entry: splash, main window, event loop.
+
+#include "app/ArgumentText.h"
+#include "app/DesktopShell.h"
+#include "app/InstanceGuard.h"
+#include "app/ProgramFolder.h"
+#include "app/TfrmAbout.h"
+#include "app/TfrmMain.h"
+#include "platform/DateTime.h"
+#include "platform/DriveMap.h"
+#include "platform/HostPlatform.h"
+#include "platform/qt/QtMessageBox.h"
+
+#include <QApplication>
+#include <QScreen>
+#include <QSystemTrayIcon>
+
+#include <exception>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+/// Shows an error that escaped every handler in the standard error box and ends the program.
+class VantleApplication final : public QApplication {
+public:
+    VantleApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+
+    bool notify(QObject* receiver, QEvent* event) override
+    {
+        try {
+            return QApplication::notify(receiver, event);
+        } catch (const std::exception& error) {
+            fail(error.what());
+        } catch (...) {
+            fail("Unknown error");
+        }
+        return false;
+    }
+
+    static void fail(const char* message)
+    {
+        vantle::QtMessageBox box;
+        box.show(message, {}, vantle::MsgKind::Error);
+        QCoreApplication::exit(1);
+    }
+};
+
+int runProgram(VantleApplication& application)
+{
+    using namespace vantle;
+
+    std::vector<std::string> arguments;
+    const QStringList all = QCoreApplication::arguments();
+    for (qsizetype i = 1; i < all.size(); ++i)
+        arguments.push_back(all[i].toLocal8Bit().toStdString());
+    const bool hidden = startsHidden(argumentText(arguments));
+
+    DriveMap drives;
+    DesktopShell shell(drives);
+    {
+        TfrmAbout splash(shell, true);
+        if (const QScreen* screen = QGuiApplication::primaryScreen())
+            splash.placeAsSplash(screen->geometry().size());
+        splash.exec();
+    }
+
+    // The application title. Not the display name: the platform would add that to every
+    // window caption ("Vantle 2.0.1 - Vantle").
+    QCoreApplication::setApplicationName(QStringLiteral("Vantle"));
+
+    const auto programFolder = programFolderFromHost(drives, hostExecutableFolder());
+    if (!programFolder)
+        throw std::runtime_error("The program folder cannot be shown as a Windows path.");
+
+    auto fs = makeHostFileSystem(drives);
+    SystemClock clock;
+    QtMessageBox messages;
+    LockInstanceGuard instance("Vantle");
+    MainServices services{*fs,
+                          clock,
+                          messages,
+                          instance,
+                          shell,
+                          *programFolder,
+                          QSystemTrayIcon::isSystemTrayAvailable(),
+                          [](int code) { QCoreApplication::exit(code); }};
+
+    TfrmMain window(std::move(services));
+    if (!window.FormCreate())
+        return 0;
+    window.showAtStart(hidden);
+    return application.exec();
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    VantleApplication application(argc, argv);
+    // The window lives on in the notification area; only Exit and closing it end the program.
+    QApplication::setQuitOnLastWindowClosed(false);
+    try {
+        return runProgram(application);
+    } catch (const std::exception& error) {
+        VantleApplication::fail(error.what());
+    } catch (...) {
+        VantleApplication::fail("Unknown error");
+    }
+    return 1;
+}

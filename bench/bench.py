@@ -1,0 +1,251 @@
+#!/usr/bin/env python3
+"""Vantle's benchmark: Sync, Backup and Zip Backup runs of vantle-cli side by side with the
+peer tools on deterministic corpora. Run by hand (as root for the loop-mounted work area):
+
+    bench/run [--build build-release] [--rounds 3] [--only sync,backup,zip]
+
+It prints one table: wall time, CPU time, peak memory and archive size, each with its ratio
+to the peer measured in the same run.
+"""
+import argparse
+import os
+import random
+import shutil
+import statistics
+import subprocess
+import sys
+import time
+from pathlib import Path
+
+WORDS = ("backup folder file sync target source archive task device stick drive letter copy "
+         "newer older time date zip password entry record header log schedule minute hour day "
+         "week month the a of and to in is for on with as by at from that this it be are was "
+         "alpha beta gamma delta kappa lambda omega sigma theta".split())
+
+
+def text_block(rng, size):
+    out = []
+    n = 0
+    while n < size:
+        line = " ".join(rng.choice(WORDS) for _ in range(rng.randint(4, 14)))
+        line += " %d\n" % rng.randint(0, 10**6)
+        out.append(line)
+        n += len(line)
+    return "".join(out).encode()[:size]
+
+
+def make_small(root, rng):
+    """20,000 small files in 400 folders."""
+    pool = text_block(rng, 4 << 20)
+    for d in range(400):
+        folder = root / ("dir%03d" % d)
+        folder.mkdir(parents=True)
+        for f in range(50):
+            size = rng.randint(200, 8000)
+            start = rng.randint(0, len(pool) - size)
+            (folder / ("file%02d.txt" % f)).write_bytes(pool[start:start + size])
+
+
+def make_big(root, rng):
+    """Eight files of 128 MiB: four of text, four of random bytes."""
+    root.mkdir(parents=True)
+    pool = text_block(rng, 8 << 20)
+    chunk = 64 << 10
+    for i in range(4):
+        with open(root / ("text%d.txt" % i), "wb") as f:
+            for _ in range((128 << 20) // chunk):
+                start = rng.randrange(0, len(pool) - chunk)
+                f.write(pool[start:start + chunk])
+    for i in range(4):
+        with open(root / ("random%d.bin" % i), "wb") as f:
+            for _ in range(128):
+                f.write(rng.randbytes(1 << 20))
+
+
+def make_mixed(root, rng):
+    """About 1 GiB: nested folders of text files of many sizes and some random binaries."""
+    pool = text_block(rng, 8 << 20)
+    total = 0
+    n = 0
+    while total < (1 << 30):
+        folder = root / ("a%02d" % (n % 16)) / ("b%02d" % (n % 7))
+        folder.mkdir(parents=True, exist_ok=True)
+        if n % 10 == 9:
+            size = rng.randint(1 << 20, 16 << 20)
+            (folder / ("blob%05d.bin" % n)).write_bytes(rng.randbytes(size))
+        else:
+            size = int(rng.paretovariate(1.2) * 20000) % (24 << 20)
+            parts = []
+            left = size
+            while left > 0:
+                piece = min(left, 1 << 20)
+                start = rng.randint(0, len(pool) - piece)
+                parts.append(pool[start:start + piece])
+                left -= piece
+            (folder / ("doc%05d.txt" % n)).write_bytes(b"".join(parts))
+        total += size
+        n += 1
+
+
+def windows_path(path):
+    return "C:" + str(path).replace("/", "\\")
+
+
+def write_task(program, name, mode, source, target, password=""):
+    """A manual Local task with include subfolders on: mode 0 Sync, 1 Backup, 2 Zip Backup."""
+    lines = ["0%d 1/1/2026 00:00:01" % mode, windows_path(source), windows_path(target), "-1", "-1",
+             "0", "0", "0"]
+    if mode != 0:
+        lines[7] = str(len(lines))
+        lines += ["2", password]
+    (program / "Task").mkdir(parents=True, exist_ok=True)
+    (program / "Log").mkdir(parents=True, exist_ok=True)
+    (program / "Task" / (name + ".tsk")).write_bytes(("\r\n".join(lines) + "\r\n").encode())
+    log = program / "Log" / (name + ".log")
+    header = [windows_path(log), "build time : 1/1/2026", "Last operate time : 1/1/2026",
+              "Last automatic operate time : 1/1/2026", "0"]
+    log.write_bytes(("\r\n".join(header) + "\r\n").encode())
+
+
+def measure(cmd, cwd=None):
+    """Runs a command under /usr/bin/time; returns wall s, CPU s, peak KiB."""
+    fmt = "%e %U %S %M"
+    proc = subprocess.run(["/usr/bin/time", "-f", fmt, "-o", "/dev/stderr"] + cmd, cwd=cwd,
+                          stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+    if proc.returncode != 0:
+        sys.exit("failed (%d): %s\n%s" % (proc.returncode, " ".join(cmd), proc.stderr))
+    wall, user, system, peak = proc.stderr.strip().splitlines()[-1].split()
+    return float(wall), float(user) + float(system), int(peak)
+
+
+def drop_caches_warm(path):
+    # Warm cache runs: read the corpus once so every tool starts alike.
+    subprocess.run(["tar", "cf", "/dev/null", str(path)], check=False)
+
+
+class Table:
+    def __init__(self):
+        self.rows = []
+
+    def add(self, case, tool, runs, size=None):
+        wall = statistics.median(r[0] for r in runs)
+        cpu = statistics.median(r[1] for r in runs)
+        peak = max(r[2] for r in runs)
+        self.rows.append((case, tool, wall, cpu, peak, size))
+
+    def show(self):
+        print()
+        print("| case | tool | wall s | CPU s | peak MiB | size MiB | wall vs peer | size vs peer |")
+        print("|---|---|---|---|---|---|---|---|")
+        peers = {}
+        for case, tool, wall, cpu, peak, size in self.rows:
+            if not tool.startswith("vantle"):
+                peers.setdefault(case, (wall, size))
+        for case, tool, wall, cpu, peak, size in self.rows:
+            peer = peers.get(case)
+            ratio = "%.2f" % (wall / peer[0]) if tool.startswith("vantle") and peer and peer[0] else ""
+            sratio = ("%.3f" % (size / peer[1]) if tool.startswith("vantle") and peer and peer[1]
+                      and size else "")
+            print("| %s | %s | %.2f | %.2f | %.0f | %s | %s | %s |" % (
+                case, tool, wall, cpu, peak / 1024.0, "%.1f" % (size / 1048576.0) if size else "",
+                ratio, sratio))
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--build", default=str(Path(__file__).resolve().parent.parent / "build-release"))
+    parser.add_argument("--work", default="/var/tmp/vantle-bench")
+    parser.add_argument("--rounds", type=int, default=3)
+    parser.add_argument("--only", default="sync,backup,zip")
+    args = parser.parse_args()
+    cli = Path(args.build) / "bin" / "vantle-cli"
+    if not cli.exists():
+        sys.exit("no %s: build first (scripts/run or cmake --build)" % cli)
+    work = Path(args.work)
+    corpus = work / "corpus"
+    out = work / "out"
+    out.mkdir(parents=True, exist_ok=True)
+    if not (corpus / ".done").exists():
+        shutil.rmtree(corpus, ignore_errors=True)
+        started = time.time()
+        make_small(corpus / "small", random.Random(1))
+        make_big(corpus / "big", random.Random(2))
+        make_mixed(corpus / "mixed", random.Random(3))
+        (corpus / ".done").write_text("ok")
+        print("corpora made in %.0f s" % (time.time() - started))
+    only = set(args.only.split(","))
+    table = Table()
+    stamp = str(int(time.time()))
+    program = out / ("program-" + stamp)
+
+    def fresh(name):
+        path = out / ("%s-%s" % (name, stamp))
+        path.mkdir(parents=True)
+        return path
+
+    if "sync" in only:
+        src = corpus / "small"
+        drop_caches_warm(src)
+        runs_cp, runs_rsync, runs_first, runs_idle, runs_rsync_idle = [], [], [], [], []
+        for r in range(args.rounds):
+            target = fresh("cp%d" % r)
+            runs_cp.append(measure(["cp", "-r", "--preserve=timestamps", str(src) + "/.", str(target)]))
+            target = fresh("rsync%d" % r)
+            runs_rsync.append(measure(["rsync", "-a", str(src) + "/", str(target) + "/"]))
+            runs_rsync_idle.append(measure(["sh", "-c", 'rsync -a -u "$0/" "$1/" && rsync -a -u "$1/" "$0/"',
+                                            str(src), str(target)]))
+            target = fresh("vsync%d" % r)
+            write_task(program, "sync%d" % r, 0, src, target)
+            runs_first.append(measure([str(cli), "--program-folder", str(program), "run", "sync%d" % r]))
+            runs_idle.append(measure([str(cli), "--program-folder", str(program), "run", "sync%d" % r]))
+        table.add("sync first copy, 20,000 files", "cp -r --preserve=timestamps", runs_cp)
+        table.add("sync first copy, 20,000 files", "rsync -a", runs_rsync)
+        table.add("sync first copy, 20,000 files", "vantle Sync", runs_first)
+        table.add("sync nothing to do, 20,000 files", "rsync -a -u both ways", runs_rsync_idle)
+        table.add("sync nothing to do, 20,000 files", "vantle Sync", runs_idle)
+
+    if "backup" in only:
+        src = corpus / "mixed"
+        drop_caches_warm(src)
+        runs_cp, runs_backup = [], []
+        for r in range(args.rounds):
+            target = fresh("bcp%d" % r)
+            runs_cp.append(measure(["cp", "-r", "--preserve=timestamps", str(src) + "/.", str(target)]))
+            target = fresh("vbackup%d" % r)
+            write_task(program, "backup%d" % r, 1, src, target)
+            runs_backup.append(measure([str(cli), "--program-folder", str(program), "run", "backup%d" % r]))
+        table.add("backup, mixed 1 GiB", "cp -r --preserve=timestamps", runs_cp)
+        table.add("backup, mixed 1 GiB", "vantle Backup", runs_backup)
+
+    if "zip" in only:
+        for corpus_name in ("big", "mixed"):
+            src = corpus / corpus_name
+            drop_caches_warm(src)
+            for password in ("", "secret"):
+                label = "zip %s%s" % (corpus_name, " with password" if password else "")
+                results = {"zip -r -6": [], "7z a -tzip": [], "vantle Zip Backup": []}
+                sizes = {}
+                for r in range(args.rounds):
+                    target = fresh("zip-%s-%d" % (corpus_name, r))
+                    archive = target / "peer.zip"
+                    cmd = ["zip", "-r", "-6", "-q"] + (["-P", password] if password else []) + [str(archive), "."]
+                    results["zip -r -6"].append(measure(cmd, cwd=src))
+                    sizes["zip -r -6"] = archive.stat().st_size
+                    archive = target / "peer7.zip"
+                    cmd = ["7z", "a", "-tzip", "-bd", "-mmt=2"] + (["-p" + password] if password else []) + [
+                        str(archive), "."]
+                    results["7z a -tzip"].append(measure(cmd, cwd=src))
+                    sizes["7z a -tzip"] = archive.stat().st_size
+                    name = "zip-%s-%d-%s" % (corpus_name, r, "pw" if password else "plain")
+                    write_task(program, name, 2, src, target, password)
+                    results["vantle Zip Backup"].append(
+                        measure([str(cli), "--program-folder", str(program), "run", name]))
+                    made = [p for p in target.glob("*.zip") if p.name not in ("peer.zip", "peer7.zip")]
+                    sizes["vantle Zip Backup"] = made[0].stat().st_size if made else 0
+                for tool in ("zip -r -6", "7z a -tzip", "vantle Zip Backup"):
+                    table.add(label, tool, results[tool], sizes[tool])
+    table.show()
+
+
+if __name__ == "__main__":
+    main()

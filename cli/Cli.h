@@ -1,0 +1,42 @@
+#pragma once
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace vantle {
+
+class IFileSystem;
+
+/// What every command of vantle-cli works with.
+struct CliContext {
+    IFileSystem& fs;
+    std::string programFolder;  ///< Windows path, with its trailing backslash
+    std::ostream& out;
+    std::ostream& err;
+};
+
+/// One command: its name, its arguments for the usage text, a line of help, and the handler,
+/// which gets the arguments after the command's name. A handler returns the exit code; it
+/// returns kUsageError when its arguments do not fit, and the usage text follows.
+struct CliCommand {
+    const char* name;
+    const char* arguments;
+    const char* help;
+    int (*run)(CliContext& context, const std::vector<std::string>& arguments);
+};
+
+inline constexpr int kUsageError = 2;
+
+/// The commands, in the order the usage text lists them.
+const std::vector<CliCommand>& cliCommands();
+
+/// The usage text.
+std::string cliUsage();
+
+/// Runs vantle-cli with its arguments (without the program's name). `defaultFolder` is the host
+/// folder used when no --program-folder is given.
+int runCli(const std::vector<std::string>& arguments, const std::string& defaultFolder,
+           std::ostream& out, std::ostream& err);
+
+}  // namespace vantle

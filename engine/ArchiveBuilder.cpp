@@ -1,0 +1,580 @@
+#include "engine/ArchiveBuilder.h"
+
+#include "engine/ZipCrypto.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <deque>
+#include <memory>
+#include <string_view>
+
+namespace vantle::zip {
+namespace {
+
+constexpr std::size_t kOutputBuffer = 1 << 20;
+constexpr std::size_t kCopyBlock = 1 << 20;
+constexpr auto kWaitStep = std::chrono::milliseconds(20);
+constexpr auto kEventInterval = std::chrono::milliseconds(40);
+
+/// Buffers the archive's many small records; rewrites of bytes still in the buffer stay in it.
+class ArchiveOutput {
+public:
+    explicit ArchiveOutput(IWriteStream& stream) : m_stream(stream), m_flushed(stream.position())
+    {
+        m_buffer.reserve(kOutputBuffer);
+    }
+
+    std::uint64_t position() const { return m_flushed + m_buffer.size(); }
+
+    bool write(std::string_view data)
+    {
+        if (!m_ok)
+            return false;
+        if (m_buffer.size() + data.size() > kOutputBuffer) {
+            if (!flush())
+                return false;
+            if (data.size() >= kOutputBuffer) {
+                m_ok = m_stream.write(data.data(), data.size());
+                if (m_ok)
+                    m_flushed += data.size();
+                return m_ok;
+            }
+        }
+        m_buffer.append(data);
+        return true;
+    }
+
+    bool writeAt(std::uint64_t offset, std::string_view data)
+    {
+        if (!m_ok || offset + data.size() > position())
+            return m_ok = false;
+        if (offset >= m_flushed) {
+            m_buffer.replace(offset - m_flushed, data.size(), data);
+            return true;
+        }
+        if (offset + data.size() > m_flushed && !flush())
+            return false;
+        m_ok = m_stream.writeAt(offset, data.data(), data.size());
+        return m_ok;
+    }
+
+    bool flush()
+    {
+        if (m_ok && !m_buffer.empty()) {
+            m_ok = m_stream.write(m_buffer.data(), m_buffer.size());
+            if (m_ok) {
+                m_flushed += m_buffer.size();
+                m_buffer.clear();
+            }
+        }
+        return m_ok;
+    }
+
+private:
+    IWriteStream& m_stream;
+    std::string m_buffer;
+    std::uint64_t m_flushed;
+    bool m_ok = true;
+};
+
+/// Reads until `size` bytes are in `data` or the file ends; -1 on a read error.
+std::int64_t readFull(IReadStream& in, char* data, std::size_t size)
+{
+    std::size_t got = 0;
+    while (got < size) {
+        const std::int64_t n = in.read(data + got, size - got);
+        if (n < 0)
+            return -1;
+        if (n == 0)
+            break;
+        got += static_cast<std::size_t>(n);
+    }
+    return static_cast<std::int64_t>(got);
+}
+
+std::uint32_t crcOf(std::uint32_t crc, std::string_view data)
+{
+    return static_cast<std::uint32_t>(
+        crc32(crc, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size())));
+}
+
+std::uint32_t crcJoin(std::uint32_t first, std::uint32_t second, std::uint64_t secondLength)
+{
+    return static_cast<std::uint32_t>(crc32_combine(first, second, static_cast<z_off_t>(secondLength)));
+}
+
+/// A file whose deflated data might not fit the classic 4 GiB fields gets a Zip64 local header
+/// (its size must be fixed before the data is written). The margin covers Deflate's worst case.
+bool needsZip64(std::uint64_t size)
+{
+    return size + size / 256 + (1 << 20) >= kMax32;
+}
+
+/// One file on its way through reading, deflating and writing.
+struct ActiveFile {
+    std::size_t index = 0;  ///< in the file list
+    std::unique_ptr<IReadStream> in;
+    std::uint64_t limit = 0;  ///< bytes to pack: the size when the file was opened
+    std::uint64_t readBytes = 0;
+    bool readDone = false;
+    std::string tail;  ///< the last 32 KiB read: the next chunk's dictionary
+    std::deque<std::shared_ptr<DeflateChunk>> chunks;  ///< handed to the workers, not yet written
+    EntryRecord record;
+
+    // Set once the local header is written.
+    bool headerWritten = false;
+    bool streaming = false;  ///< data written chunk by chunk; the header is patched at the end
+    std::uint64_t dataOffset = 0;  ///< after the encryption header
+    std::uint64_t dataWritten = 0;
+    std::uint64_t inputWritten = 0;
+    std::uint32_t crc = 0;
+    ZipCrypto keys;
+    ZipCrypto keysAfterHeader;
+};
+
+enum class Step { Progress, Blocked, EntryDone, Failed, Retry };
+
+class Builder {
+public:
+    Builder(IFileSystem& fs, const BuildSettings& settings, std::vector<PendingFile>& files, Random& random,
+            IWriteStream& stream)
+        : m_fs(fs), m_settings(settings), m_files(files), m_random(random), m_out(stream),
+          m_encrypt(!settings.password.empty()),
+          m_headerSize(m_encrypt ? kEncryptionHeaderSize : 0),
+          m_maxInFlight(std::max<std::size_t>(4, 2 * std::size_t{settings.threads} + 2))
+    {
+        for (const PendingFile& file : m_files) {
+            if (!file.dropped)
+                m_archiveTotal += file.sizeHint;
+        }
+    }
+
+    BuildOutcome run(BuiltArchive& built)
+    {
+        if (!writePrefix())
+            return BuildOutcome::Failed;
+        const BuildOutcome packed = pack();
+        if (packed != BuildOutcome::Done)
+            return packed;
+
+        const std::uint64_t directoryOffset = m_out.position();
+        std::uint64_t count = 0;
+        if (m_settings.existingEntries) {
+            for (const ExistingEntry& entry : *m_settings.existingEntries) {
+                if (!m_out.write(entry.centralHeader))
+                    return BuildOutcome::Failed;
+                ++count;
+            }
+        }
+        for (const ExistingEntry& entry : m_newEntries) {
+            if (!m_out.write(entry.centralHeader))
+                return BuildOutcome::Failed;
+            ++count;
+        }
+        const std::uint64_t directorySize = m_out.position() - directoryOffset;
+        if (!m_out.write(endRecords(count, directoryOffset, directorySize, m_settings.comment)) || !m_out.flush())
+            return BuildOutcome::Failed;
+
+        built.layout.fileSize = m_out.position();
+        built.layout.directoryOffset = directoryOffset;
+        built.layout.directorySize = directorySize;
+        built.layout.entryCount = count;
+        built.layout.endOffset = directoryOffset + directorySize;
+        built.newEntries = std::move(m_newEntries);
+        report(true);
+        if (m_settings.progress)
+            m_settings.progress->processEvents();
+        return BuildOutcome::Done;
+    }
+
+private:
+    /// The existing archive's bytes up to its central directory, or the marker of a new archive
+    /// on a removable drive.
+    bool writePrefix()
+    {
+        const ExistingArchive* existing = m_settings.existing;
+        if (!existing || existing->fileSize == 0)
+            return !m_settings.spanMarker || m_out.write("PK00");
+        FileStat stat;
+        auto in = m_fs.openRead(m_settings.archivePath);
+        if (!in || !m_fs.stat(m_settings.archivePath, stat) || stat.size != existing->fileSize)
+            return false;
+        std::string block(kCopyBlock, '\0');
+        for (std::uint64_t left = existing->directoryOffset; left > 0;) {
+            const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(left, block.size()));
+            if (readFull(*in, block.data(), want) != static_cast<std::int64_t>(want)
+                || !m_out.write(std::string_view(block.data(), want)))
+                return false;
+            left -= want;
+            tick(false);
+        }
+        return true;
+    }
+
+    BuildOutcome pack()
+    {
+        DeflatePool pool(m_settings.threads, m_settings.deflate);
+        m_pool = &pool;
+        for (;;) {
+            bool moved = false;
+            // Read ahead while the workers have room.
+            while (m_inFlight < m_maxInFlight) {
+                ActiveFile* reading = !m_active.empty() && !m_active.back()->readDone ? m_active.back().get() : nullptr;
+                if (!reading) {
+                    if (!openNext())
+                        break;
+                    moved = true;
+                    continue;
+                }
+                moved = true;
+                if (!readChunk(*reading)) {
+                    if (reading->headerWritten) {
+                        dropAndRetry(*reading);
+                        return BuildOutcome::Retry;
+                    }
+                    discardChunks(*reading);
+                    m_files[reading->index].dropped = true;
+                    m_active.pop_back();
+                }
+            }
+            // Write what is ready, in entry order.
+            while (!m_active.empty()) {
+                const Step step = writeHead(*m_active.front());
+                if (step == Step::Failed)
+                    return BuildOutcome::Failed;
+                if (step == Step::Retry)
+                    return BuildOutcome::Retry;
+                if (step == Step::Blocked)
+                    break;
+                moved = true;
+                if (step == Step::EntryDone)
+                    m_active.pop_front();
+            }
+            if (m_active.empty() && m_next >= m_files.size())
+                return BuildOutcome::Done;
+            if (!moved) {
+                if (const DeflateChunk* chunk = firstPending())
+                    pool.waitFor(*chunk, kWaitStep);
+                tick(true);
+            } else {
+                tick(false);
+            }
+        }
+    }
+
+    bool openNext()
+    {
+        while (m_next < m_files.size()) {
+            const std::size_t index = m_next++;
+            PendingFile& file = m_files[index];
+            if (file.dropped)
+                continue;
+            auto active = std::make_unique<ActiveFile>();
+            active->index = index;
+            active->in = m_fs.openRead(file.path);
+            FileStat stat;
+            if (!active->in || !m_fs.stat(file.path, stat)) {
+                file.dropped = true;
+                continue;
+            }
+            active->limit = stat.size;
+            EntryRecord& record = active->record;
+            record.name = file.name;
+            record.versionMadeBy = hasHighBytes(file.path) ? kMadeByHighBytes : kMadeByPlain;
+            record.flags = static_cast<std::uint16_t>((m_encrypt ? kFlagEncrypted | kFlagDataDescriptor : 0)
+                                                      | (hasHighBytes(file.name) ? kFlagUtf8Name : 0));
+            const DosDateTime when = dosDateTime(stat.writeTime);
+            record.dosTime = when.time;
+            record.dosDate = when.date;
+            record.externalAttributes = stat.attr;
+            record.zip64Local = needsZip64(stat.size);
+            m_active.push_back(std::move(active));
+            return true;
+        }
+        return false;
+    }
+
+    /// Reads the next chunk of `file` and hands it to the workers. False on a read error.
+    bool readChunk(ActiveFile& file)
+    {
+        const auto want = static_cast<std::size_t>(
+            std::min<std::uint64_t>(m_settings.chunkSize, file.limit - file.readBytes));
+        std::string data(want, '\0');
+        const std::int64_t got = want > 0 ? readFull(*file.in, data.data(), want) : 0;
+        if (got < 0)
+            return false;
+        data.resize(static_cast<std::size_t>(got));
+        // A file that ends early (it shrank) ends its stream with what was read; one that
+        // grows is packed with the size it had when it was opened.
+        const bool last = data.size() < want || file.readBytes + data.size() == file.limit;
+        if (data.empty() && file.readBytes == 0) {
+            file.readDone = true;
+            file.in.reset();
+            return true;
+        }
+        auto chunk = std::make_shared<DeflateChunk>();
+        chunk->dictionary = file.tail;
+        chunk->last = last;
+        if (data.size() >= kDeflateWindow) {
+            file.tail.assign(data, data.size() - kDeflateWindow, kDeflateWindow);
+        } else {
+            file.tail += data;
+            if (file.tail.size() > kDeflateWindow)
+                file.tail.erase(0, file.tail.size() - kDeflateWindow);
+        }
+        file.readBytes += data.size();
+        chunk->input = std::move(data);
+        file.chunks.push_back(chunk);
+        ++m_inFlight;
+        m_pool->submit(std::move(chunk));
+        if (last) {
+            file.readDone = true;
+            file.in.reset();
+        }
+        return true;
+    }
+
+    Step writeHead(ActiveFile& file)
+    {
+        if (!file.streaming) {
+            const bool allDone = std::all_of(file.chunks.begin(), file.chunks.end(),
+                                             [](const auto& chunk) { return chunk->done.load(); });
+            if (file.readDone && allDone)
+                return writeWhole(file);
+            // A file larger than the chunks in flight: write it as its chunks come in.
+            if (file.readDone || file.chunks.empty() || !file.chunks.front()->done)
+                return Step::Blocked;
+            file.record.method = kMethodDeflated;
+            if (!writeLocalHeader(file))
+                return Step::Failed;
+            file.streaming = true;
+            file.keysAfterHeader = file.keys;
+        }
+        return writeStreamed(file);
+    }
+
+    /// A file whose chunks are all in memory: its header gets the final values at once.
+    Step writeWhole(ActiveFile& file)
+    {
+        std::uint64_t deflated = 0;
+        std::uint32_t crc = 0;
+        for (const auto& chunk : file.chunks) {
+            if (chunk->failed)
+                return Step::Failed;
+            deflated += chunk->output.size();
+            crc = crcJoin(crc, chunk->crc, chunk->input.size());
+        }
+        const std::uint64_t size = file.readBytes;
+        const bool stored = size == 0 || deflated + m_headerSize > size;
+        EntryRecord& record = file.record;
+        record.method = stored ? kMethodStored : kMethodDeflated;
+        record.crc = crc;
+        record.uncompressedSize = size;
+        record.compressedSize = (stored ? size : deflated) + m_headerSize;
+        if (!writeLocalHeader(file))
+            return Step::Failed;
+        for (const auto& chunk : file.chunks) {
+            std::string& data = stored ? chunk->input : chunk->output;
+            if (m_encrypt)
+                file.keys.encrypt(data.data(), data.size());
+            if (!m_out.write(data))
+                return Step::Failed;
+        }
+        discardChunks(file);
+        m_archiveDone += size;
+        return finishEntry(file, false);
+    }
+
+    Step writeStreamed(ActiveFile& file)
+    {
+        bool wrote = false;
+        while (!file.chunks.empty() && file.chunks.front()->done) {
+            const std::shared_ptr<DeflateChunk> chunk = file.chunks.front();
+            if (chunk->failed)
+                return Step::Failed;
+            // Once the deflated data outgrow the file, the entry is stored: known as soon as
+            // the part written so far is too long, so the rest need not be deflated.
+            if (file.dataWritten + chunk->output.size() + m_headerSize > file.limit)
+                return storeAgain(file);
+            if (m_encrypt)
+                file.keys.encrypt(chunk->output.data(), chunk->output.size());
+            if (!m_out.write(chunk->output))
+                return Step::Failed;
+            file.dataWritten += chunk->output.size();
+            file.inputWritten += chunk->input.size();
+            m_archiveDone += chunk->input.size();
+            file.crc = crcJoin(file.crc, chunk->crc, chunk->input.size());
+            file.chunks.pop_front();
+            --m_inFlight;
+            wrote = true;
+        }
+        if (!file.chunks.empty() || !file.readDone)
+            return wrote ? Step::Progress : Step::Blocked;
+        if (file.dataWritten + m_headerSize > file.readBytes)  // the file came out shorter
+            return storeAgain(file);
+        EntryRecord& record = file.record;
+        record.crc = file.crc;
+        record.uncompressedSize = file.readBytes;
+        record.compressedSize = file.dataWritten + m_headerSize;
+        return finishEntry(file, true);
+    }
+
+    /// Turns a streamed entry into a stored one: its data are read from the file again and
+    /// written over the deflated bytes already written (never more of them than the file's
+    /// length), then after them.
+    Step storeAgain(ActiveFile& file)
+    {
+        discardChunks(file);
+        file.in.reset();
+        file.readDone = true;
+        m_archiveDone -= file.inputWritten;
+        auto in = m_fs.openRead(m_files[file.index].path);
+        if (!in)
+            return dropAndRetry(file);
+        ZipCrypto keys = file.keysAfterHeader;
+        std::uint32_t crc = crcOf(0, {});
+        std::string block(kCopyBlock, '\0');
+        std::uint64_t done = 0;
+        while (done < file.limit) {
+            const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(block.size(), file.limit - done));
+            const std::int64_t got = readFull(*in, block.data(), want);
+            if (got < 0)
+                return dropAndRetry(file);
+            if (got == 0)
+                break;
+            const auto size = static_cast<std::size_t>(got);
+            crc = crcOf(crc, std::string_view(block.data(), size));
+            if (m_encrypt)
+                keys.encrypt(block.data(), size);
+            const std::size_t over = done < file.dataWritten
+                                         ? static_cast<std::size_t>(std::min<std::uint64_t>(size, file.dataWritten - done))
+                                         : 0;
+            if (over > 0 && !m_out.writeAt(file.dataOffset + done, std::string_view(block.data(), over)))
+                return Step::Failed;
+            if (over < size && !m_out.write(std::string_view(block.data() + over, size - over)))
+                return Step::Failed;
+            done += size;
+            file.inputWritten = done;
+            m_archiveDone += size;
+            tick(false);
+        }
+        // The file shrank below what was already written: no valid entry can be made of it.
+        if (done < file.dataWritten)
+            return dropAndRetry(file);
+        EntryRecord& record = file.record;
+        record.method = kMethodStored;
+        record.crc = crc;
+        record.uncompressedSize = done;
+        record.compressedSize = done + m_headerSize;
+        return finishEntry(file, true);
+    }
+
+    bool writeLocalHeader(ActiveFile& file)
+    {
+        file.record.localHeaderOffset = m_out.position();
+        if (!m_out.write(localHeader(file.record)))
+            return false;
+        if (m_encrypt) {
+            // Drawn here, in entry order, so that the archive does not depend on the threads.
+            std::array<std::uint8_t, 10> random{};
+            for (std::uint8_t& byte : random)
+                byte = static_cast<std::uint8_t>(m_random.next() & 0xFF);
+            if (!m_out.write(encryptionHeader(m_settings.password, random, file.record.dosTime, file.keys)))
+                return false;
+        }
+        file.headerWritten = true;
+        file.dataOffset = m_out.position();
+        return true;
+    }
+
+    Step finishEntry(ActiveFile& file, bool patchHeader)
+    {
+        const EntryRecord& record = file.record;
+        if (patchHeader && !m_out.writeAt(record.localHeaderOffset, localHeader(record)))
+            return Step::Failed;
+        if (m_encrypt && !m_out.write(dataDescriptor(record)))
+            return Step::Failed;
+        m_newEntries.push_back({record.name, centralHeader(record)});
+        return Step::EntryDone;
+    }
+
+    Step dropAndRetry(ActiveFile& file)
+    {
+        m_files[file.index].dropped = true;
+        return Step::Retry;
+    }
+
+    void discardChunks(ActiveFile& file)
+    {
+        for (const auto& chunk : file.chunks)
+            chunk->cancelled = true;
+        m_inFlight -= file.chunks.size();
+        file.chunks.clear();
+    }
+
+    const DeflateChunk* firstPending() const
+    {
+        for (const auto& file : m_active) {
+            for (const auto& chunk : file->chunks) {
+                if (!chunk->done)
+                    return chunk.get();
+            }
+        }
+        return nullptr;
+    }
+
+    /// Reports progress and lets the caller's events run: at once while waiting, otherwise at
+    /// most every few tens of milliseconds.
+    void tick(bool waiting)
+    {
+        if (!m_settings.progress)
+            return;
+        const auto now = std::chrono::steady_clock::now();
+        if (!waiting && now - m_lastEvents < kEventInterval)
+            return;
+        m_lastEvents = now;
+        report(false);
+        m_settings.progress->processEvents();
+    }
+
+    void report(bool finished)
+    {
+        IZipProgress* progress = m_settings.progress;
+        if (!progress)
+            return;
+        if (!m_active.empty())
+            progress->entryProgress(m_active.front()->inputWritten, m_active.front()->limit);
+        const std::uint64_t total = std::max(m_archiveTotal, m_archiveDone);
+        progress->archiveProgress(finished ? total : m_archiveDone, total);
+    }
+
+    IFileSystem& m_fs;
+    const BuildSettings& m_settings;
+    std::vector<PendingFile>& m_files;
+    Random& m_random;
+    ArchiveOutput m_out;
+    const bool m_encrypt;
+    const std::uint64_t m_headerSize;
+    const std::size_t m_maxInFlight;
+    DeflatePool* m_pool = nullptr;
+    std::deque<std::unique_ptr<ActiveFile>> m_active;
+    std::size_t m_next = 0;
+    std::size_t m_inFlight = 0;  ///< chunks handed to the workers and not yet written
+    std::vector<ExistingEntry> m_newEntries;
+    std::uint64_t m_archiveDone = 0;
+    std::uint64_t m_archiveTotal = 0;
+    std::chrono::steady_clock::time_point m_lastEvents{};
+};
+
+}  // namespace
+
+BuildOutcome buildArchive(IFileSystem& fs, const BuildSettings& settings, std::vector<PendingFile>& files,
+                          Random& random, IWriteStream& out, BuiltArchive& built)
+{
+    Builder builder(fs, settings, files, random, out);
+    return builder.run(built);
+}
+
+}  // namespace vantle::zip

@@ -1,0 +1,143 @@
+#include "engine/DeflateJobs.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <limits>
+
+namespace vantle::zip {
+namespace {
+
+/// One raw Deflate stream per worker, reset for every chunk (an init per chunk would cost
+/// more than a small file's compression).
+class Deflater {
+public:
+    explicit Deflater(const DeflateSettings& settings) : m_settings(settings)
+    {
+        m_ok = deflateInit2(&m_stream, settings.level, Z_DEFLATED, -15, settings.memLevel,
+                            Z_DEFAULT_STRATEGY) == Z_OK;
+    }
+    ~Deflater()
+    {
+        if (m_ok)
+            deflateEnd(&m_stream);
+    }
+    Deflater(const Deflater&) = delete;
+    Deflater& operator=(const Deflater&) = delete;
+
+    bool run(DeflateChunk& chunk)
+    {
+        if (!m_ok || deflateReset(&m_stream) != Z_OK)
+            return false;
+        // A reset takes the level's limits again.
+        if (m_settings.niceLength > 0 && m_settings.maxChain > 0
+            && deflateTune(&m_stream, 8, 16, m_settings.niceLength, m_settings.maxChain) != Z_OK)
+            return false;
+        if (!chunk.dictionary.empty()
+            && deflateSetDictionary(&m_stream, bytes(chunk.dictionary), size(chunk.dictionary)) != Z_OK)
+            return false;
+
+        // A bound for Z_FINISH plus room for the empty stored block of a sync flush; the loop
+        // below grows the buffer should zlib ever need more.
+        std::string& out = chunk.output;
+        out.resize(deflateBound(&m_stream, size(chunk.input)) + 16);
+        m_stream.next_in = bytes(chunk.input);
+        m_stream.avail_in = size(chunk.input);
+        std::size_t produced = 0;
+        const int flush = chunk.last ? Z_FINISH : Z_SYNC_FLUSH;
+        for (;;) {
+            if (produced == out.size())
+                out.resize(out.size() * 2);
+            m_stream.next_out = reinterpret_cast<Bytef*>(out.data() + produced);
+            const std::size_t room = std::min<std::size_t>(out.size() - produced, std::numeric_limits<uInt>::max());
+            m_stream.avail_out = static_cast<uInt>(room);
+            const int result = deflate(&m_stream, flush);
+            produced += room - m_stream.avail_out;
+            if (result == Z_STREAM_END)
+                break;
+            if (result != Z_OK && result != Z_BUF_ERROR)
+                return false;
+            // A sync flush is complete when zlib leaves room in the buffer and has taken all input.
+            if (!chunk.last && m_stream.avail_in == 0 && m_stream.avail_out > 0)
+                break;
+        }
+        out.resize(produced);
+        chunk.crc = static_cast<std::uint32_t>(crc32(crc32(0, nullptr, 0), bytes(chunk.input), size(chunk.input)));
+        return true;
+    }
+
+private:
+    static Bytef* bytes(std::string& data) { return reinterpret_cast<Bytef*>(data.data()); }
+    static uInt size(const std::string& data) { return static_cast<uInt>(data.size()); }
+
+    DeflateSettings m_settings;
+    z_stream m_stream{};
+    bool m_ok = false;
+};
+
+}  // namespace
+
+DeflatePool::DeflatePool(unsigned threads, DeflateSettings settings) : m_settings(settings)
+{
+    const unsigned count = std::max(1u, threads);
+    m_threads.reserve(count);
+    for (unsigned i = 0; i < count; ++i)
+        m_threads.emplace_back([this] { work(); });
+}
+
+DeflatePool::~DeflatePool()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_stop = true;
+        m_queue.clear();
+    }
+    m_queued.notify_all();
+    for (std::thread& thread : m_threads)
+        thread.join();
+}
+
+void DeflatePool::submit(std::shared_ptr<DeflateChunk> chunk)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_queue.push_back(std::move(chunk));
+    }
+    m_queued.notify_one();
+}
+
+bool DeflatePool::waitFor(const DeflateChunk& chunk, std::chrono::milliseconds timeout)
+{
+    std::unique_lock lock(m_mutex);
+    return m_finished.wait_for(lock, timeout, [&] { return chunk.done.load(std::memory_order_acquire); });
+}
+
+void DeflatePool::work()
+{
+    Deflater deflater(m_settings);
+    for (;;) {
+        std::shared_ptr<DeflateChunk> chunk;
+        {
+            std::unique_lock lock(m_mutex);
+            m_queued.wait(lock, [this] { return m_stop || !m_queue.empty(); });
+            if (m_stop)
+                return;
+            chunk = std::move(m_queue.front());
+            m_queue.pop_front();
+        }
+        if (!chunk->cancelled.load(std::memory_order_relaxed)) {
+            try {
+                chunk->failed = !deflater.run(*chunk);
+            } catch (...) {  // out of memory: the save fails instead of the program
+                chunk->failed = true;
+            }
+        }
+        {
+            std::lock_guard lock(m_mutex);
+            chunk->done.store(true, std::memory_order_release);
+        }
+        m_finished.notify_all();
+    }
+}
+
+}  // namespace vantle::zip

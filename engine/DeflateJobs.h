@@ -1,0 +1,70 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace vantle::zip {
+
+/// One piece of a file to deflate on a worker thread. A file is cut into chunks of a fixed size;
+/// each chunk is deflated on its own with the 32 KiB before it as the dictionary and ends on a
+/// byte boundary (a sync flush), so the chunks' outputs joined in order form one raw Deflate
+/// stream, whatever thread made each of them.
+struct DeflateChunk {
+    std::string input;
+    std::string dictionary;  ///< up to 32 KiB of the file just before `input`
+    bool last = false;       ///< ends the stream (final block)
+
+    // Set by the worker before `done` turns true.
+    std::string output;
+    std::uint32_t crc = 0;  ///< CRC-32 of `input`
+    bool failed = false;
+
+    std::atomic<bool> cancelled{false};  ///< the result is no longer wanted
+    std::atomic<bool> done{false};
+};
+
+/// Deflate settings: normal strength (general purpose bits 1 and 2 stay clear).
+struct DeflateSettings {
+    int level = 6;
+    int memLevel = 8;
+    /// Match search limits (zlib's deflateTune); 0 keeps the level's own.
+    int niceLength = 0;
+    int maxChain = 0;
+};
+
+/// Worker threads that deflate chunks in the order they are handed in.
+class DeflatePool {
+public:
+    DeflatePool(unsigned threads, DeflateSettings settings);
+    ~DeflatePool();
+    DeflatePool(const DeflatePool&) = delete;
+    DeflatePool& operator=(const DeflatePool&) = delete;
+
+    void submit(std::shared_ptr<DeflateChunk> chunk);
+    /// Waits until `chunk` is done or `timeout` has passed; true when it is done.
+    bool waitFor(const DeflateChunk& chunk, std::chrono::milliseconds timeout);
+
+private:
+    void work();
+
+    DeflateSettings m_settings;
+    std::mutex m_mutex;
+    std::condition_variable m_queued;
+    std::condition_variable m_finished;
+    std::deque<std::shared_ptr<DeflateChunk>> m_queue;
+    bool m_stop = false;
+    std::vector<std::thread> m_threads;
+};
+
+/// The dictionary size that Deflate can refer back to.
+constexpr std::size_t kDeflateWindow = 32 * 1024;
+
+}  // namespace vantle::zip

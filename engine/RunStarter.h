@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+
+namespace vantle {
+
+/// The runner's entry: every run request, whoever makes it, goes through here. It returns at
+/// once; the run happens later on the user-interface thread.
+class IRunStarter {
+public:
+    virtual ~IRunStarter() = default;
+    /// `taskRef` is a task name or, when it holds a backslash, the task file's full path;
+    /// `drive` replaces a leading "USB" of the task's target folder ('x' when there is none).
+    virtual void StartRun(const std::string& taskRef, bool interactive, char drive) = 0;
+};
+
+}  // namespace vantle

@@ -1,0 +1,466 @@
+#include "engine/TSync.h"
+
+#include "engine/TaskLog.h"
+#include "engine/ZipWriter.h"
+#include "platform/LineFile.h"
+#include "platform/MessageBox.h"
+#include "platform/Values.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <exception>
+#include <random>
+#include <utility>
+
+namespace vantle {
+
+namespace {
+
+const std::string* lineAt(const std::vector<std::string>& lines, long long index)
+{
+    if (index < 0 || index >= static_cast<long long>(lines.size()))
+        return nullptr;
+    return &lines[static_cast<std::size_t>(index)];
+}
+
+std::optional<int> intAt(const std::vector<std::string>& lines, long long index)
+{
+    const std::string* line = lineAt(lines, index);
+    return line ? parseInt(*line) : std::nullopt;
+}
+
+/// The task name: the task file's name without folder and extension.
+std::string taskNameOf(const std::string& taskFile)
+{
+    const std::size_t slash = taskFile.find_last_of("\\:");
+    std::string name = slash == std::string::npos ? taskFile : taskFile.substr(slash + 1);
+    const std::size_t dot = name.rfind('.');
+    if (dot != std::string::npos)
+        name.erase(dot);
+    return name;
+}
+
+/// The mode code of a task file: the second character of line 0.
+char modeCode(const std::vector<std::string>& lines)
+{
+    return !lines.empty() && lines[0].size() >= 2 ? lines[0][1] : '\0';
+}
+
+bool beginsWithUsb(const std::string& path)
+{
+    return path.compare(0, 3, "USB") == 0;
+}
+
+/// The naming block's format index: line M, where M is line 7.
+std::optional<int> nameFormat(const std::vector<std::string>& lines)
+{
+    const std::optional<int> block = intAt(lines, 7);
+    return block ? intAt(lines, *block) : std::nullopt;
+}
+
+}  // namespace
+
+int compareFileTimes(FileTime first, FileTime second, std::int64_t stepNs)
+{
+    const FileTime difference = first - second;
+    const FileTime distance = difference < 0 ? -difference : difference;
+    if (distance == 0 || distance < stepNs)
+        return 0;
+    return difference > 0 ? 1 : -1;
+}
+
+TSync::TSync(EngineContext context, IMessageBox& messages) : m_context(std::move(context)), m_messages(&messages)
+{
+}
+
+TSync::TSync(EngineContext context) : m_context(std::move(context)) {}
+
+TSync::~TSync() = default;
+
+void TSync::addEntry(std::string entry)
+{
+    if (m_logOn)
+        m_entries.push_back(std::move(entry));
+}
+
+bool TSync::LoadTask(const std::string& taskFile)
+{
+    std::vector<std::string> lines;
+    if (!readLineFile(m_context.fs, taskFile, lines))
+        return false;
+    m_logPath = TaskLog::logPathFor(m_context.programFolder, taskFile);
+
+    std::string provisional;
+    const char code = modeCode(lines);
+    if (code == '0' || code == '1' || code == '2') {
+        const std::string* target = lineAt(lines, 2);
+        if (!target)
+            return false;
+        if (code == '0') {
+            m_mode = SyncMode::Sync;
+            provisional = *target;
+        } else if (code == '1') {
+            m_mode = SyncMode::Backup;
+            const std::optional<int> format = nameFormat(lines);
+            if (!format)
+                return false;
+            provisional = withBackslash(*target) + DatedName(taskNameOf(taskFile), *format, m_context.clock.now());
+        } else {
+            m_mode = SyncMode::ZipBackup;
+            provisional = *target;
+        }
+    }
+
+    if (m_mode == SyncMode::Backup || m_mode == SyncMode::ZipBackup) {
+        const std::optional<int> block = intAt(lines, 7);
+        const std::string* password = block ? lineAt(lines, static_cast<long long>(*block) + 1) : nullptr;
+        if (!password)
+            return false;
+        m_zipPassword = *password;
+    }
+
+    const std::string* source = lineAt(lines, 1);
+    if (!source)
+        return false;
+    // The log is not on yet, so this adds no entries: it only makes missing folders.
+    PrepareFolders(*source, provisional, true);
+
+    const std::string* subfolders = lineAt(lines, 3);
+    const std::optional<bool> include = subfolders ? parseFlag(*subfolders) : std::nullopt;
+    if (!include)
+        return false;
+    m_filters.includeSubfolders = *include;
+
+    m_logOn = true;
+    m_entries.clear();
+
+    if (lines.size() > 6) {
+        const std::optional<int> block = parseInt(lines[6]);
+        if (!block)
+            return false;
+        if (*block > 0) {
+            std::vector<std::string>* lists[] = {&m_filters.folderInclusion, &m_filters.folderExclusion,
+                                                 &m_filters.extensionInclusion, &m_filters.extensionExclusion};
+            long long next = static_cast<long long>(*block) + 4;
+            for (int list = 0; list < 4; ++list) {
+                const std::optional<int> count = intAt(lines, static_cast<long long>(*block) + list);
+                if (!count)
+                    return false;
+                lists[list]->clear();
+                for (int i = 0; i < *count; ++i, ++next) {
+                    const std::string* item = lineAt(lines, next);
+                    if (!item)
+                        return false;
+                    lists[list]->push_back(*item);
+                }
+            }
+        }
+    }
+    return true;
+}
+
+std::string TSync::RunTarget(const std::vector<std::string>& taskLines, const std::string& taskName,
+                             char driveLetter) const
+{
+    // A task file that changed since it was loaded may have lost the line: it then reads "0".
+    const std::string* stored = lineAt(taskLines, 2);
+    std::string target = withBackslash(stored ? *stored : std::string("0"));
+    const char code = modeCode(taskLines);
+    if (code == '1' || code == '2')
+        target += DatedName(taskName, nameFormat(taskLines).value_or(0), m_context.clock.now());
+    if (beginsWithUsb(target))
+        target = std::string(1, driveLetter) + target.substr(3);
+    return target;
+}
+
+std::string TSync::DatedName(const std::string& taskName, int format, TDateTime when)
+{
+    const DateParts t = decodeDateTime(when);
+    const char* name = taskName.c_str();
+    // Room for the name and six numbers of up to eleven characters each.
+    std::string text(taskName.size() + 96, '\0');
+    int size = 0;
+    switch (format) {
+    case 1:
+        size = std::snprintf(text.data(), text.size(), "%s~%2d-%2d-%d~%2d-%2d", name, t.day, t.month, t.year,
+                             t.hour, t.minute);
+        break;
+    case 2:
+        size = std::snprintf(text.data(), text.size(), "%s~%2d-%2d-%d~%2d-%2d", name, t.year, t.month, t.day,
+                             t.hour, t.minute);
+        break;
+    case 3:
+        size = std::snprintf(text.data(), text.size(), "%2d-%2d-%d~%2d-%2d~%s", t.month, t.day, t.year, t.hour,
+                             t.minute, name);
+        break;
+    default:  // format 0, and any index that has no format of its own
+        size = std::snprintf(text.data(), text.size(), "%s~%2d-%2d-%d~%2d-%2d", name, t.month, t.day, t.year,
+                             t.hour, t.minute);
+        break;
+    }
+    text.resize(size > 0 ? static_cast<std::size_t>(size) : 0);
+    return text;
+}
+
+void TSync::PrepareFolders(const std::string& source, const std::string& target, bool create)
+{
+    IFileSystem& fs = m_context.fs;
+    m_sourceRoot = source;
+    m_targetRoot = target;
+    if (!fs.directoryExists(source)) {
+        if (!create)
+            return;
+        if (!fs.createDirectory(source)) {
+            addEntry(failureEntry(source));
+            return;
+        }
+        if (!preparesTargetAfterNewSource())
+            return;
+    }
+    if (fs.directoryExists(target))
+        return;
+    if (beginsWithUsb(target))
+        return;  // a USB task whose drive letter is not known yet
+    if (m_mode == SyncMode::ZipBackup || !create)
+        return;  // a Zip Backup target names the archive, not a folder
+    if (!fs.createDirectory(target))
+        addEntry(failureEntry(target));
+}
+
+void TSync::RunTask()
+{
+    addEntry(openingEntry(dateTimeText(m_context.clock.now(), m_context.formats)));
+    switch (m_mode) {
+    case SyncMode::Sync:
+        runSync();
+        break;
+    case SyncMode::Backup:
+        runBackup();
+        break;
+    case SyncMode::ZipBackup:
+        runZipBackup();
+        break;
+    }
+}
+
+SideSelection TSync::selectSide(const std::string& root) const
+{
+    return FileSelection(m_context.fs, m_filters.includeSubfolders).selectSide(root, m_filters);
+}
+
+bool TSync::createFolder(const std::string& path)
+{
+    return m_context.fs.createDirectory(path);
+}
+
+void TSync::runSync()
+{
+    IFileSystem& fs = m_context.fs;
+    const SideSelection source = selectSide(m_sourceRoot);
+    const SideSelection target = selectSide(m_targetRoot);
+
+    if (m_filters.includeSubfolders) {
+        // Every source folder's pass also mirrors the target folders into the source. Once a
+        // target folder exists in the source it stays so, and later passes pass it over; only
+        // the ones still missing (their creation failed) are tried again, as every pass would.
+        std::vector<std::string> missingInSource;
+        for (const std::string& folder : target.folders)
+            missingInSource.push_back(joinPath(m_sourceRoot, relativePath(folder, m_targetRoot)));
+        for (const std::string& folder : source.folders) {
+            const std::string there = joinPath(m_targetRoot, relativePath(folder, m_sourceRoot));
+            if (!fs.directoryExists(there))
+                syncFolderAttempted(there, createFolder(there));
+            std::vector<std::string> stillMissing;
+            for (const std::string& here : missingInSource) {
+                if (fs.directoryExists(here))
+                    continue;
+                const bool made = createFolder(here);
+                syncFolderAttempted(here, made);
+                if (!made)
+                    stillMissing.push_back(here);
+            }
+            missingInSource = std::move(stillMissing);
+        }
+    }
+
+    CopyNewer(m_sourceRoot, m_targetRoot, source.files);
+    CopyNewer(m_targetRoot, m_sourceRoot, target.files);
+    FlushLog();
+}
+
+void TSync::runBackup()
+{
+    IFileSystem& fs = m_context.fs;
+    const SideSelection source = selectSide(m_sourceRoot);
+    if (backupMakesFolders()) {
+        for (const std::string& folder : source.folders) {
+            const std::string there = joinPath(m_targetRoot, relativePath(folder, m_sourceRoot));
+            if (fs.directoryExists(there))
+                continue;
+            backupFolderStarting(there);
+            backupFolderAttempted(there, createFolder(there));
+        }
+    }
+    CopyNewer(m_sourceRoot, m_targetRoot, source.files);
+    FlushLog();
+    reportBackupResult();
+}
+
+void TSync::runZipBackup()
+{
+    zipStarting();
+    const SideSelection source = selectSide(m_sourceRoot);
+    zipPacking();
+    bool packed = false;
+    try {
+        packed = packArchive(source);
+    } catch (const std::exception&) {
+        packed = false;
+    }
+    if (!packed)
+        zipFailed();
+    zipFinished();
+    FlushLog();
+}
+
+bool TSync::packArchive(const SideSelection& source)
+{
+    const std::uint32_t seed = m_context.zipSeed ? *m_context.zipSeed : std::random_device{}();
+    const std::string archive = m_targetRoot + ".zip";
+    ZipWriter writer(m_context.fs, seed);
+    bool saved = false;
+    if (writer.setUp(archive, m_sourceRoot)) {
+        for (const std::string& folder : source.folders) {
+            writer.add(folder, faDirectory);
+            zipFolderAdded(folder);
+        }
+        for (const std::string& file : source.files) {
+            writer.add(file, 0);
+            zipFileAdded(file);
+        }
+        writer.setPassword(m_zipPassword);
+        writer.setComment(kZipBackupComment);
+        saved = writer.save(zipProgress());
+        if (saved)
+            zipSaved(archive);
+    }
+    writer.close(zipProgress());
+    return saved;
+}
+
+void TSync::CopyNewer(const std::string& fromRoot, const std::string& toRoot, const std::vector<std::string>& files)
+{
+    IFileSystem& fs = m_context.fs;
+    copyPassStarting(files.size());
+    for (const std::string& entry : files) {
+        const std::string relative = relativePath(entry, fromRoot);
+        const std::string from = joinPath(fromRoot, relative);
+        const std::string to = joinPath(toRoot, relative);
+        const bool replaces = fs.fileExists(to);
+        if (replaces && CompareWriteTimes(from, to) != 1)
+            continue;
+        const bool ok = fs.copyFile(from, to, false);
+        if (ok)
+            ++m_copied;
+        else
+            ++m_failed;
+        const std::string entryText = copyEntry(from, to, ok);
+        addEntry(entryText);
+        copyAttempted(from, to, entryText, ok, replaces);
+    }
+}
+
+int TSync::CompareWriteTimes(const std::string& first, const std::string& second) const
+{
+    const IFileSystem& fs = m_context.fs;
+    FileStat stats[2];
+    const std::string* paths[2] = {&first, &second};
+    for (int i = 0; i < 2; ++i) {
+        if (!fs.fileExists(*paths[i]) || !fs.openRead(*paths[i]))
+            return 5;
+        if (!fs.stat(*paths[i], stats[i]))
+            return 4;
+    }
+    return compareFileTimes(stats[0].writeTime, stats[1].writeTime,
+                            std::max(stats[0].timeStepNs, stats[1].timeStepNs));
+}
+
+void TSync::FlushLog()
+{
+    if (!m_logOn)
+        return;
+    // A log that cannot be read or written loses this run's record; the run itself stands.
+    TaskLog(m_context.fs, m_context.clock, m_context.formats).FlushLog(m_logPath, m_entries);
+}
+
+std::string TSync::failureEntry(const std::string& path) const
+{
+    return path + "set up failed!\n";
+}
+
+std::string TSync::openingEntry(const std::string& dateTime) const
+{
+    return dateTime + "\n";
+}
+
+std::string TSync::copyEntry(const std::string& from, const std::string& to, bool ok) const
+{
+    return "copy from :" + from + "\ncopy to :" + to + "\n" + (ok ? "completed" : "failed") + "\n";
+}
+
+void TSync::syncFolderAttempted(const std::string& folder, bool /*made*/)
+{
+    addEntry("Add directory :" + folder + "\n");
+}
+
+void TSync::backupFolderStarting(const std::string& /*folder*/) {}
+
+void TSync::backupFolderAttempted(const std::string& folder, bool made)
+{
+    if (made)
+        addEntry("Add directory :" + folder + "\n");
+}
+
+void TSync::reportBackupResult()
+{
+    if (!m_messages)
+        return;
+    m_messages->show(std::to_string(m_copied) + " files copied succeed , " + std::to_string(m_failed) +
+                         " files copied fasild !",
+                     "Task completed! ", MsgKind::Plain, MsgButtons::Ok);
+}
+
+void TSync::copyPassStarting(std::size_t /*count*/) {}
+
+void TSync::copyAttempted(const std::string& /*from*/, const std::string& /*to*/, const std::string& /*entry*/,
+                          bool /*ok*/, bool /*replaced*/)
+{
+}
+
+void TSync::zipStarting() {}
+
+void TSync::zipPacking() {}
+
+void TSync::zipFolderAdded(const std::string& folder)
+{
+    addEntry("Compress add dir:  " + folder);
+}
+
+void TSync::zipFileAdded(const std::string& file)
+{
+    addEntry("Compress add file: " + file);
+}
+
+void TSync::zipSaved(const std::string& archive)
+{
+    addEntry("Backup Zip File: " + archive);
+}
+
+void TSync::zipFailed()
+{
+    addEntry("Compress zip file error.");
+}
+
+void TSync::zipFinished() {}
+
+}  // namespace vantle

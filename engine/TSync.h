@@ -1,0 +1,165 @@
+#pragma once
+
+#include "engine/Selection.h"
+#include "platform/DateTime.h"
+#include "platform/FileSystem.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vantle {
+
+class IMessageBox;
+class IZipProgress;
+
+/// What a task does when it runs.
+enum class SyncMode { Sync, Backup, ZipBackup };
+
+/// The services and settings an engine works with, handed in by whoever creates it.
+struct EngineContext {
+    IFileSystem& fs;
+    const IClock& clock;
+    RegionalFormats formats;
+    /// The program folder in Windows form, with its trailing backslash; the log lies below it.
+    std::string programFolder;
+    /// Seed of the random bytes of the archive's encryption headers; none: a fresh random seed.
+    std::optional<std::uint32_t> zipSeed = std::nullopt;
+};
+
+/// The silent engine: runs one task in Sync, Backup or Zip Backup mode and records the run's
+/// entries for the task's log. One object serves exactly one run: create, `LoadTask`,
+/// `PrepareFolders`, `RunTask`, discard.
+///
+/// The engine of the run window is this same algorithm: it derives from TSync and overrides the
+/// protected hooks where its texts, its folder rules and its output differ. Problems inside a run
+/// become log entries and counters, never exceptions.
+class TSync {
+public:
+    /// A silent engine; `messages` shows the result box of a Backup run.
+    TSync(EngineContext context, IMessageBox& messages);
+    virtual ~TSync();
+    TSync(const TSync&) = delete;
+    TSync& operator=(const TSync&) = delete;
+
+    /// Reads the task file: mode, log path, filters, naming block, zip password; makes the
+    /// provisional folders of the task (without entries) and turns the log on. False when the
+    /// file cannot be read or a value does not convert; what was read so far stays set.
+    bool LoadTask(const std::string& taskFile);
+
+    /// Sets the roots of the run and, with `create`, makes a missing source folder and a missing
+    /// target folder (one level each; never a "USB" target or a Zip Backup target).
+    void PrepareFolders(const std::string& source, const std::string& target, bool create);
+
+    /// Performs the run by mode, then writes the run's record to the log.
+    void RunTask();
+
+    /// The target root of a run of the task with these file lines: the stored target with a
+    /// backslash, the dated name for Backup and Zip Backup tasks (from the clock, read now), and
+    /// `driveLetter` in place of a leading "USB".
+    std::string RunTarget(const std::vector<std::string>& taskLines, const std::string& taskName,
+                          char driveLetter) const;
+
+    /// The dated folder or archive name of a Backup or Zip Backup run; a format index other than
+    /// 0 to 3 gives the name of format 0.
+    static std::string DatedName(const std::string& taskName, int format, TDateTime when);
+
+    /// The copy pass: copies every file of `files` (below `fromRoot`) to the same place below
+    /// `toRoot` unless a file there is as new or newer.
+    void CopyNewer(const std::string& fromRoot, const std::string& toRoot, const std::vector<std::string>& files);
+
+    /// Last-write time of `first` against `second`: 1 later, 0 equal, -1 earlier; 5 when a file
+    /// cannot be opened (or is missing), 4 when its time cannot be read.
+    int CompareWriteTimes(const std::string& first, const std::string& second) const;
+
+    /// Appends the run's entries to the log file when the log is on; failures are silent.
+    void FlushLog();
+
+    SyncMode mode() const { return m_mode; }
+    const std::string& logPath() const { return m_logPath; }
+    bool logOn() const { return m_logOn; }
+    const std::string& sourceRoot() const { return m_sourceRoot; }
+    const std::string& targetRoot() const { return m_targetRoot; }
+    bool includeSubfolders() const { return m_filters.includeSubfolders; }
+    const SelectionFilters& filters() const { return m_filters; }
+    const std::string& zipPassword() const { return m_zipPassword; }
+    const std::vector<std::string>& entries() const { return m_entries; }
+    int copied() const { return m_copied; }
+    int failed() const { return m_failed; }
+
+protected:
+    /// For engines that report a Backup result themselves (no message box).
+    explicit TSync(EngineContext context);
+
+    /// Adds a run entry once the log is on.
+    void addEntry(std::string entry);
+    IFileSystem& fileSystem() const { return m_context.fs; }
+
+    // Texts of the entries that differ between the engines.
+    virtual std::string failureEntry(const std::string& path) const;
+    virtual std::string openingEntry(const std::string& dateTime) const;
+    virtual std::string copyEntry(const std::string& from, const std::string& to, bool ok) const;
+
+    /// Whether `PrepareFolders` goes on to the target after it made the missing source folder.
+    virtual bool preparesTargetAfterNewSource() const { return false; }
+
+    /// Sync mode: a missing folder was (or could not be) made on the other side.
+    virtual void syncFolderAttempted(const std::string& folder, bool made);
+
+    /// Backup mode: whether the source folders are made in the dated folder.
+    virtual bool backupMakesFolders() const { return true; }
+    /// Backup mode: a folder is about to be made.
+    virtual void backupFolderStarting(const std::string& folder);
+    /// Backup mode: the outcome of making a folder.
+    virtual void backupFolderAttempted(const std::string& folder, bool made);
+    /// Backup mode, at the end: the counters, after the log is written.
+    virtual void reportBackupResult();
+
+    /// A copy pass of `count` files begins.
+    virtual void copyPassStarting(std::size_t count);
+    /// One copy attempt ended; `entry` is its log entry, `replaced` says whether an older
+    /// existing file was the destination.
+    virtual void copyAttempted(const std::string& from, const std::string& to, const std::string& entry, bool ok,
+                               bool replaced);
+
+    // Zip Backup mode, in the order of the run.
+    virtual void zipStarting();
+    virtual void zipPacking();
+    virtual void zipFolderAdded(const std::string& folder);
+    virtual void zipFileAdded(const std::string& file);
+    virtual void zipSaved(const std::string& archive);
+    virtual void zipFailed();
+    virtual void zipFinished();
+    /// Progress observer handed to the archive writer; none by default.
+    virtual IZipProgress* zipProgress() { return nullptr; }
+
+private:
+    void runSync();
+    void runBackup();
+    void runZipBackup();
+    bool packArchive(const SideSelection& source);
+    SideSelection selectSide(const std::string& root) const;
+    bool createFolder(const std::string& path);
+
+    EngineContext m_context;
+    IMessageBox* m_messages = nullptr;
+
+    SyncMode m_mode = SyncMode::Sync;
+    std::string m_logPath;
+    bool m_logOn = false;
+    std::string m_sourceRoot;
+    std::string m_targetRoot;
+    SelectionFilters m_filters;
+    std::string m_zipPassword;
+    std::vector<std::string> m_entries;
+    int m_copied = 0;
+    int m_failed = 0;
+};
+
+/// Equality of two last-write times on file systems that store them in steps of `stepNs`
+/// nanoseconds (the coarser of the two; 0 when both are exact): 1 when `first` is later, 0 when
+/// they differ by less than the step, -1 when `first` is earlier.
+int compareFileTimes(FileTime first, FileTime second, std::int64_t stepNs);
+
+}  // namespace vantle

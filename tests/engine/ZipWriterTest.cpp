@@ -1,0 +1,540 @@
+#include "engine/ZipWriter.h"
+#include "platform/DriveMap.h"
+#include "platform/HostPlatform.h"
+#include "tests/engine/FaultyFileSystem.h"
+#include "tests/engine/ZipTestSupport.h"
+
+#include <zlib.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <thread>
+
+namespace vantle {
+namespace {
+
+using test::field;
+using test::parseArchive;
+using test::ParsedArchive;
+using test::ParsedEntry;
+using test::readHostFile;
+using test::writeHostFile;
+
+std::uint32_t crcOf(const std::string& data)
+{
+    return static_cast<std::uint32_t>(
+        crc32(0, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size())));
+}
+
+/// The source and archive of one test in a scratch folder on C:.
+class ZipWriterTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(dir.valid()); }
+
+    /// Writes a source file and returns its Windows path.
+    std::string source(const std::string& name, const std::string& data)
+    {
+        writeHostFile(dir.host("src/" + name), data);
+        return dir.win("src/" + name);
+    }
+    std::string archiveWin() const { return dir.win("out.zip"); }
+    std::string archiveHost() const { return dir.host("out.zip"); }
+    std::string archiveBytes() const { return readHostFile(archiveHost()); }
+    /// The entry name of a source file: its host path without the leading slash.
+    std::string nameOf(const std::string& name) const { return dir.host("src/" + name).substr(1); }
+
+    /// Packs `paths` (files, search attribute 0) into a new out.zip.
+    bool pack(const std::vector<std::string>& paths, const std::string& password = {}, unsigned threads = 2,
+              IFileSystem* through = nullptr, std::size_t chunkSize = 0)
+    {
+        std::filesystem::remove(archiveHost());
+        ZipWriter writer(through ? *through : *fs, 1234, threads);
+        if (chunkSize > 0)
+            writer.setChunkSize(chunkSize);
+        if (!writer.setUp(archiveWin(), dir.win("src")))
+            return false;
+        for (const std::string& path : paths)
+            writer.add(path, 0);
+        writer.setPassword(password);
+        writer.setComment(kZipBackupComment);
+        const bool saved = writer.save();
+        writer.close();
+        return saved;
+    }
+
+    test::ScratchFolder dir;
+    DriveMap drives;
+    std::unique_ptr<IFileSystem> fs = makeHostFileSystem(drives);
+};
+
+TEST_F(ZipWriterTest, EmptySelectionGivesTheBareEndRecord)
+{
+    ASSERT_TRUE(pack({}));
+    std::string expected("PK\x05\x06", 4);
+    expected += std::string(16, '\0');
+    expected += std::string("\x11\x00", 2);
+    expected += "Vantle Zip Backup";
+    EXPECT_EQ(archiveBytes(), expected);
+    EXPECT_EQ(archiveBytes().size(), 39u);
+}
+
+TEST_F(ZipWriterTest, RemovableDriveArchiveBeginsWithMarkerCountedInOffsets)
+{
+    test::ScratchFolder stick;
+    ASSERT_TRUE(stick.valid());
+    drives.update({UsbVolume{stick.host(), "USBSTOR\\Disk&Ven_Test&Prod_Stick&Rev_1.00\\0001&0"}});
+    ASSERT_EQ(fs->driveType("D:\\"), DriveType::Removable);
+
+    {
+        ZipWriter writer(*fs, 1, 2);
+        ASSERT_TRUE(writer.setUp("D:\\empty.zip", "D:\\"));
+        writer.setComment(kZipBackupComment);
+        ASSERT_TRUE(writer.save());
+    }
+    const std::string empty = readHostFile(stick.host("empty.zip"));
+    ASSERT_EQ(empty.size(), 43u);
+    EXPECT_EQ(empty.substr(0, 4), "PK00");
+    EXPECT_EQ(field(empty, 4, 4), 0x06054B50u);
+    EXPECT_EQ(field(empty, 20, 4), 4u);  // the central directory starts after the marker
+
+    writeHostFile(stick.host("Data/a.txt"), test::textBytes(5000));
+    {
+        ZipWriter writer(*fs, 1, 2);
+        ASSERT_TRUE(writer.setUp("D:\\one.zip", "D:\\Data"));
+        writer.add("D:\\Data\\a.txt", 0);
+        writer.setComment(kZipBackupComment);
+        ASSERT_TRUE(writer.save());
+    }
+    const std::string one = readHostFile(stick.host("one.zip"));
+    EXPECT_EQ(one.substr(0, 4), "PK00");
+    const ParsedArchive parsed = parseArchive(one);
+    ASSERT_TRUE(parsed.ok);
+    ASSERT_EQ(parsed.entries.size(), 1u);
+    EXPECT_EQ(parsed.entries[0].name, "Data/a.txt");
+    EXPECT_EQ(parsed.entries[0].localOffset, 4u);
+    EXPECT_EQ(test::readersComplaints(stick.host("one.zip"), "", stick.host(), 1), "");
+}
+
+TEST_F(ZipWriterTest, ZeroByteFileIsStoredWithAndWithoutPassword)
+{
+    const std::string empty = source("empty.txt", "");
+    for (const std::string& password : std::vector<std::string>{"", "secret"}) {
+        SCOPED_TRACE(password);
+        ASSERT_TRUE(pack({empty}, password));
+        const std::string bytes = archiveBytes();
+        const ParsedArchive parsed = parseArchive(bytes);
+        ASSERT_TRUE(parsed.ok);
+        ASSERT_EQ(parsed.entries.size(), 1u);
+        const ParsedEntry& e = parsed.entries[0];
+        const bool encrypted = !password.empty();
+        EXPECT_EQ(e.localMethod, 0);
+        EXPECT_EQ(e.localNeeded, 10);
+        EXPECT_EQ(e.localFlags, encrypted ? 9 : 0);
+        EXPECT_EQ(e.crc, 0u);
+        EXPECT_EQ(e.localCrc, 0u);
+        EXPECT_EQ(e.uncompressed, 0u);
+        EXPECT_EQ(e.compressed, encrypted ? 12u : 0u);
+        EXPECT_EQ(e.localCompressed, e.compressed);
+        // The data descriptor (no signature) follows the 12 header bytes, then the directory.
+        const std::uint64_t afterData = e.dataOffset + e.compressed;
+        EXPECT_EQ(parsed.directoryOffset, afterData + (encrypted ? 12 : 0));
+        if (encrypted) {
+            EXPECT_EQ(bytes.substr(afterData, 12), std::string("\0\0\0\0\x0c\0\0\0\0\0\0\0", 12));
+        }
+        EXPECT_EQ(test::readersComplaints(archiveHost(), password, "", 1), "");
+    }
+}
+
+TEST_F(ZipWriterTest, TextIsDeflatedRandomIsStoredWithTheirRecordFields)
+{
+    const std::string text = test::textBytes(200000);
+    const std::string noise = test::randomBytes(70000, 3);
+    const std::vector<std::string> paths = {source("text.txt", text), source("noise.bin", noise)};
+    for (const std::string& password : std::vector<std::string>{"", "pw"}) {
+        SCOPED_TRACE(password);
+        const bool encrypted = !password.empty();
+        ASSERT_TRUE(pack(paths, password));
+        const std::string bytes = archiveBytes();
+        const ParsedArchive parsed = parseArchive(bytes);
+        ASSERT_TRUE(parsed.ok);
+        ASSERT_EQ(parsed.entries.size(), 2u);
+        EXPECT_EQ(parsed.comment, "Vantle Zip Backup");
+
+        struct Expect {
+            std::string name;
+            const std::string* data;
+            std::uint16_t method, needed;
+        };
+        const Expect expects[] = {{nameOf("text.txt"), &text, 8, 20}, {nameOf("noise.bin"), &noise, 0, 10}};
+        std::uint64_t nextOffset = 0;
+        for (std::size_t i = 0; i < 2; ++i) {
+            const ParsedEntry& e = parsed.entries[i];
+            const Expect& x = expects[i];
+            SCOPED_TRACE(x.name);
+            FileStat stat;
+            ASSERT_TRUE(fs->stat(paths[i], stat));
+            const zip::DosDateTime when = zip::dosDateTime(stat.writeTime);
+            EXPECT_EQ(e.name, x.name);
+            EXPECT_EQ(e.localOffset, nextOffset);
+            EXPECT_EQ(e.madeBy, 20);
+            EXPECT_EQ(e.localMethod, x.method);
+            EXPECT_EQ(e.centralMethod, x.method);
+            EXPECT_EQ(e.localNeeded, x.needed);
+            EXPECT_EQ(e.centralNeeded, x.needed);
+            EXPECT_EQ(e.localFlags, encrypted ? 9 : 0);
+            EXPECT_EQ(e.centralFlags, e.localFlags);
+            EXPECT_EQ(e.time, when.time);
+            EXPECT_EQ(e.date, when.date);
+            EXPECT_EQ(e.crc, crcOf(*x.data));
+            EXPECT_EQ(e.localCrc, e.crc);
+            EXPECT_EQ(e.uncompressed, x.data->size());
+            EXPECT_EQ(e.localUncompressed, e.uncompressed);
+            EXPECT_EQ(e.localCompressed, e.compressed);
+            EXPECT_EQ(e.externalAttributes, stat.attr);
+            EXPECT_EQ(e.externalAttributes, 32u);
+            EXPECT_EQ(e.localExtraLength, 0u);
+            EXPECT_EQ(e.centralExtraLength, 0u);
+            if (x.method == 0) {
+                EXPECT_EQ(e.compressed, x.data->size() + (encrypted ? 12 : 0));
+            } else {
+                EXPECT_LT(e.compressed, x.data->size() / 3);
+            }
+            if (!encrypted && x.method == 0) {
+                EXPECT_EQ(bytes.substr(e.dataOffset, e.compressed), *x.data);
+            }
+            nextOffset = e.dataOffset + e.compressed + (encrypted ? 12 : 0);
+            if (encrypted) {
+                const std::string descriptor = bytes.substr(e.dataOffset + e.compressed, 12);
+                EXPECT_EQ(field(descriptor, 0, 4), e.crc);
+                EXPECT_EQ(field(descriptor, 4, 4), e.compressed);
+                EXPECT_EQ(field(descriptor, 8, 4), e.uncompressed);
+            }
+        }
+        EXPECT_EQ(parsed.directoryOffset, nextOffset);
+        EXPECT_EQ(test::readersComplaints(archiveHost(), password, "", 2), "");
+    }
+}
+
+TEST_F(ZipWriterTest, DeflatedResultAsLongAsTheFileStaysDeflated)
+{
+    // Short texts that Deflate cannot shorten: stored exactly when the deflated data (with the
+    // 12-byte header when encrypting) would be longer than the file.
+    for (const std::string& password : std::vector<std::string>{"", "pw"}) {
+        for (const std::string& data : {std::string("a"), std::string("abcdefghijklmnopqrstuvwxyz0123456789"), std::string(40, 'x')}) {
+            SCOPED_TRACE(password + " / " + data);
+            const std::string path = source("short.txt", data);
+            ASSERT_TRUE(pack({path}, password));
+            const ParsedArchive parsed = parseArchive(archiveBytes());
+            ASSERT_EQ(parsed.entries.size(), 1u);
+            z_stream stream{};
+            ASSERT_EQ(deflateInit2(&stream, 6, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY), Z_OK);
+            const std::uint64_t deflated = deflateBound(&stream, data.size());
+            std::string out(deflated, '\0');
+            stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+            stream.avail_in = static_cast<uInt>(data.size());
+            stream.next_out = reinterpret_cast<Bytef*>(out.data());
+            stream.avail_out = static_cast<uInt>(out.size());
+            ASSERT_EQ(deflate(&stream, Z_FINISH), Z_STREAM_END);
+            const std::uint64_t size = stream.total_out + (password.empty() ? 0 : 12);
+            deflateEnd(&stream);
+            const bool stored = size > data.size();
+            EXPECT_EQ(parsed.entries[0].localMethod, stored ? 0 : 8);
+            EXPECT_EQ(parsed.entries[0].compressed, stored ? data.size() + (password.empty() ? 0 : 12) : size);
+        }
+    }
+}
+
+TEST_F(ZipWriterTest, HighBytesInPathSetMadeByHighByteAndNameFlag)
+{
+    const std::string plainFolder = source("caf\xC3\xA9/plain.txt", "plain text here");
+    ASSERT_TRUE(pack({plainFolder}, "pw"));
+    ParsedArchive parsed = parseArchive(archiveBytes());
+    ASSERT_EQ(parsed.entries.size(), 1u);
+    EXPECT_EQ(parsed.entries[0].madeBy, (11 << 8) | 20);
+    EXPECT_EQ(parsed.entries[0].localFlags, 0x809);
+    EXPECT_EQ(parsed.entries[0].centralFlags, 0x809);
+    EXPECT_EQ(test::readersComplaints(archiveHost(), "pw", "", 1), "");
+
+    ASSERT_TRUE(pack({source("plain.txt", "plain text here")}));
+    parsed = parseArchive(archiveBytes());
+    ASSERT_EQ(parsed.entries.size(), 1u);
+    // The scratch folder's own path has no high bytes.
+    EXPECT_EQ(parsed.entries[0].madeBy, 20);
+    EXPECT_EQ(parsed.entries[0].localFlags, 0);
+}
+
+TEST_F(ZipWriterTest, OnlyVisibleFilesNamedExactlyBecomeEntries)
+{
+    const std::string a = source("a.txt", "aaa");
+    const std::string b = source("b.txt", "bbb");
+    const std::string hidden = source(".hidden", "hhh");
+    const std::string semi = source("x;y.txt", "semicolon");
+    const std::string star = source("st*r.txt", "a star");
+    source("sub/c.txt", "ccc");
+    source("q1.txt", "question");
+
+    ZipWriter writer(*fs, 1, 2);
+    ASSERT_TRUE(writer.setUp(archiveWin(), dir.win("src")));
+    writer.add(dir.win("src"), 16);                  // a folder
+    writer.add(dir.win("src\\sub"), 16);             // another
+    writer.add(hidden, 0);                           // hidden
+    writer.add(semi, 0);                             // split at ";": neither part exists
+    writer.add(dir.win("src/missing.txt"), 0);       // not there
+    writer.add(dir.win("src/q?.txt"), 0);            // no wildcards
+    writer.add(star, 0);                             // a "*" in a host name is a plain character
+    writer.add("  " + a + " ;" + b + "\t", 0);       // two masks, trimmed
+    writer.add(a, 0);                                // a duplicate
+    writer.setComment(kZipBackupComment);
+    const std::vector<std::string> expected = {nameOf("st*r.txt"), nameOf("a.txt"), nameOf("b.txt")};
+    EXPECT_EQ(writer.entryNames(), expected);
+    ASSERT_TRUE(writer.save());
+    writer.close();
+
+    const ParsedArchive parsed = parseArchive(archiveBytes());
+    ASSERT_TRUE(parsed.ok);
+    std::vector<std::string> names;
+    for (const ParsedEntry& e : parsed.entries)
+        names.push_back(e.name);
+    EXPECT_EQ(names, expected);
+}
+
+TEST_F(ZipWriterTest, MissingTargetFolderFailsSetUpAndLeavesNothing)
+{
+    const std::string a = source("a.txt", "aaa");
+    ZipWriter writer(*fs, 1, 2);
+    EXPECT_FALSE(writer.setUp(dir.win("nowhere\\out.zip"), dir.win("src")));
+    writer.add(a, 0);
+    EXPECT_TRUE(writer.entryNames().empty());
+    EXPECT_FALSE(writer.save());
+    writer.close();
+    EXPECT_FALSE(std::filesystem::exists(dir.host("nowhere")));
+    EXPECT_EQ(test::folderNames(dir.host()), std::set<std::string>{"src"});
+}
+
+TEST_F(ZipWriterTest, UnreadableFilesAreLeftOutAndTheRestIsIntact)
+{
+    const std::string a = source("a.txt", test::textBytes(3000, 1));
+    const std::string locked = source("locked.txt", test::textBytes(3000, 2));
+    const std::string breaks = source("breaks.txt", test::textBytes(3000, 3));
+    const std::string c = source("c.bin", test::randomBytes(3000, 4));
+    const std::string bigBreak = source("bigbreak.txt", test::textBytes(600000, 5));
+    const std::string d = source("d.txt", test::textBytes(400000, 6));
+
+    test::FaultyFileSystem faulty(*fs);
+    faulty.unopenable.insert(locked);
+    faulty.failReadAfter[breaks] = 1000;
+    // Fails after much of it has been written in pieces: the archive is made again without it.
+    faulty.failReadAfter[bigBreak] = 500000;
+    for (const std::string& password : std::vector<std::string>{"", "pw"}) {
+        SCOPED_TRACE(password);
+        ASSERT_TRUE(pack({a, locked, breaks, c, bigBreak, d}, password, 2, &faulty, 16 * 1024));
+        const ParsedArchive parsed = parseArchive(archiveBytes());
+        ASSERT_TRUE(parsed.ok);
+        std::vector<std::string> names;
+        for (const ParsedEntry& e : parsed.entries)
+            names.push_back(e.name);
+        EXPECT_EQ(names, (std::vector<std::string>{nameOf("a.txt"), nameOf("c.bin"), nameOf("d.txt")}));
+        EXPECT_EQ(test::readersComplaints(archiveHost(), password, "", 3), "");
+    }
+    EXPECT_EQ(test::folderNames(dir.host()), (std::set<std::string>{"src", "out.zip"}));
+}
+
+TEST_F(ZipWriterTest, SecondRunExtendsTheArchiveKeepingOldEntriesByteForByte)
+{
+    const std::string a = source("a.txt", test::textBytes(50000, 1));
+    const std::string b = source("b.bin", test::randomBytes(20000, 2));
+    for (const std::string& password : std::vector<std::string>{"", "pw"}) {
+        SCOPED_TRACE(password);
+        ASSERT_TRUE(pack({a, b}, password));
+        const std::string first = archiveBytes();
+        const ParsedArchive before = parseArchive(first);
+        ASSERT_EQ(before.entries.size(), 2u);
+
+        const std::string c = source("c.txt", test::textBytes(30000, 3));
+        ZipWriter writer(*fs, 99, 2);
+        ASSERT_TRUE(writer.setUp(archiveWin(), dir.win("src")));
+        EXPECT_EQ(writer.entryNames(), (std::vector<std::string>{nameOf("a.txt"), nameOf("b.bin")}));
+        writer.add(a, 0);  // already there
+        writer.add(c, 0);
+        writer.add(b, 0);  // already there
+        writer.setPassword(password);
+        writer.setComment(kZipBackupComment);
+        ASSERT_TRUE(writer.save());
+        writer.close();
+
+        const std::string second = archiveBytes();
+        const ParsedArchive after = parseArchive(second);
+        ASSERT_TRUE(after.ok);
+        ASSERT_EQ(after.entries.size(), 3u);
+        EXPECT_EQ(after.entries[2].name, nameOf("c.txt"));
+        // Local headers and data of the old entries, and their central headers, unchanged.
+        EXPECT_EQ(second.substr(0, before.directoryOffset), first.substr(0, before.directoryOffset));
+        EXPECT_EQ(second.substr(after.directoryOffset, before.directorySize),
+                  first.substr(before.directoryOffset, before.directorySize));
+        EXPECT_EQ(after.entries[2].localOffset, before.directoryOffset);
+        EXPECT_EQ(test::readersComplaints(archiveHost(), password, "", 3), "");
+    }
+}
+
+TEST_F(ZipWriterTest, ExistingFileThatIsNoArchiveFailsSetUpAndStaysAsItIs)
+{
+    writeHostFile(archiveHost(), "this is not a zip archive, just some text that is long enough");
+    ZipWriter writer(*fs, 1, 2);
+    EXPECT_FALSE(writer.setUp(archiveWin(), dir.win("src")));
+    EXPECT_EQ(archiveBytes(), "this is not a zip archive, just some text that is long enough");
+}
+
+TEST_F(ZipWriterTest, FailedSaveLeavesTheEarlierArchiveWholeAndNoPartialFile)
+{
+    const std::string a = source("a.txt", test::textBytes(50000, 1));
+    ASSERT_TRUE(pack({a}));
+    const std::string earlier = archiveBytes();
+
+    const std::string big = source("big.bin", test::randomBytes(300000, 9));
+    test::FaultyFileSystem full(*fs);
+    full.failWriteAfter = earlier.size() + 100000;  // the disk fills up while the new entry is written
+    ZipWriter writer(full, 1, 2);
+    writer.setChunkSize(32 * 1024);
+    ASSERT_TRUE(writer.setUp(archiveWin(), dir.win("src")));
+    writer.add(big, 0);
+    writer.setComment(kZipBackupComment);
+    EXPECT_FALSE(writer.save());
+    writer.close();
+    EXPECT_EQ(archiveBytes(), earlier);
+    EXPECT_EQ(test::folderNames(dir.host()), (std::set<std::string>{"src", "out.zip"}));
+
+    // A new archive that does not fit: no file of that name at all.
+    std::filesystem::remove(archiveHost());
+    full.failWriteAfter = 1000;
+    EXPECT_FALSE(pack({big}, "", 2, &full));
+    EXPECT_EQ(test::folderNames(dir.host()), std::set<std::string>{"src"});
+}
+
+TEST_F(ZipWriterTest, CloseSavesOnlyWhatChangedSinceTheLastSave)
+{
+    const std::string a = source("a.txt", "aaa");
+    const std::string b = source("b.txt", "bbb");
+    ZipWriter writer(*fs, 1, 2);
+    ASSERT_TRUE(writer.setUp(archiveWin(), dir.win("src")));
+    writer.add(a, 0);
+    writer.setComment(kZipBackupComment);
+    ASSERT_TRUE(writer.save());
+    const std::string saved = archiveBytes();
+    std::filesystem::remove(archiveHost());
+    EXPECT_TRUE(writer.close());
+    EXPECT_FALSE(std::filesystem::exists(archiveHost()));  // nothing changed: not written again
+
+    ASSERT_TRUE(writer.setUp(archiveWin(), dir.win("src")));
+    writer.add(b, 0);
+    EXPECT_TRUE(writer.close());  // changed without a save: close saves
+    EXPECT_EQ(parseArchive(archiveBytes()).entries.size(), 1u);
+    static_cast<void>(saved);
+}
+
+/// A file of several chunks, one that deflates badly in several chunks, small files, all
+/// encrypted: the same seed gives the same bytes however many threads compress.
+TEST_F(ZipWriterTest, ArchiveBytesDoNotDependOnTheThreadCount)
+{
+    std::vector<std::string> paths;
+    paths.push_back(source("large.txt", test::textBytes(3 << 20, 11)));
+    paths.push_back(source("noise.bin", test::randomBytes(700000, 12)));
+    for (int i = 0; i < 30; ++i)
+        paths.push_back(source("small" + std::to_string(i) + ".txt", test::textBytes(100 + 997 * i, i)));
+    paths.push_back(source("tail.bin", test::randomBytes(5000, 13)));
+
+    std::string reference;
+    for (const unsigned threads : {1u, 2u, 4u}) {
+        for (const std::size_t chunk : {std::size_t{64} * 1024, std::size_t{1} << 20}) {
+            SCOPED_TRACE(std::to_string(threads) + " threads, chunk " + std::to_string(chunk));
+            ASSERT_TRUE(pack(paths, "pw", threads, nullptr, chunk));
+            const std::string bytes = archiveBytes();
+            if (chunk == std::size_t{64} * 1024) {
+                if (reference.empty())
+                    reference = bytes;
+                else
+                    EXPECT_TRUE(bytes == reference);
+            }
+            EXPECT_EQ(test::readersComplaints(archiveHost(), "pw", "", paths.size()), "");
+            const ParsedArchive parsed = parseArchive(bytes);
+            ASSERT_EQ(parsed.entries.size(), paths.size());
+            EXPECT_EQ(parsed.entries[0].localMethod, 8);
+            EXPECT_EQ(parsed.entries[1].localMethod, 0);
+        }
+    }
+}
+
+/// Independent chunks primed with the 32 KiB before them deflate nearly as well as one stream.
+TEST_F(ZipWriterTest, ChunkedDeflateStaysCloseToOneStream)
+{
+    const std::string text = test::textBytes(4 << 20, 21);
+    const std::string path = source("large.txt", text);
+    ASSERT_TRUE(pack({path}, "", 2, nullptr, 128 * 1024));
+    const ParsedArchive parsed = parseArchive(archiveBytes());
+    ASSERT_EQ(parsed.entries.size(), 1u);
+
+    z_stream stream{};
+    ASSERT_EQ(deflateInit2(&stream, 6, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY), Z_OK);
+    std::string out(deflateBound(&stream, text.size()), '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+    stream.avail_in = static_cast<uInt>(text.size());
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = static_cast<uInt>(out.size());
+    ASSERT_EQ(deflate(&stream, Z_FINISH), Z_STREAM_END);
+    const double single = static_cast<double>(stream.total_out);
+    deflateEnd(&stream);
+    EXPECT_LT(static_cast<double>(parsed.entries[0].compressed), single * 1.01);
+}
+
+class RecordingProgress final : public IZipProgress {
+public:
+    void entryProgress(std::uint64_t done, std::uint64_t total) override
+    {
+        note();
+        entryCalls += done <= total || total == 0 ? 0 : 1000000;  // done never passes total
+    }
+    void archiveProgress(std::uint64_t done, std::uint64_t total) override
+    {
+        note();
+        lastDone = done;
+        lastTotal = total;
+    }
+    void processEvents() override
+    {
+        note();
+        ++events;
+    }
+    void note()
+    {
+        if (std::this_thread::get_id() != owner)
+            ++foreignCalls;
+    }
+
+    std::thread::id owner = std::this_thread::get_id();
+    int foreignCalls = 0;
+    int events = 0;
+    int entryCalls = 0;
+    std::uint64_t lastDone = 0;
+    std::uint64_t lastTotal = 0;
+};
+
+TEST_F(ZipWriterTest, ProgressComesOnTheSavingThreadOnly)
+{
+    const std::string large = source("large.txt", test::textBytes(4 << 20, 5));
+    const std::string small = source("small.txt", test::textBytes(1000, 6));
+    ZipWriter writer(*fs, 1, 2);
+    writer.setChunkSize(64 * 1024);
+    ASSERT_TRUE(writer.setUp(archiveWin(), dir.win("src")));
+    writer.add(large, 0);
+    writer.add(small, 0);
+    RecordingProgress progress;
+    ASSERT_TRUE(writer.save(&progress));
+    EXPECT_EQ(progress.foreignCalls, 0);
+    EXPECT_GT(progress.events, 0);
+    EXPECT_EQ(progress.entryCalls, 0);
+    EXPECT_EQ(progress.lastTotal, (4u << 20) + 1000u);
+    EXPECT_EQ(progress.lastDone, progress.lastTotal);
+}
+
+}  // namespace
+}  // namespace vantle
