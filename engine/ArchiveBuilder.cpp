@@ -220,7 +220,7 @@ private:
         for (;;) {
             bool moved = false;
             // Read ahead while the workers have room.
-            while (m_inFlight < m_maxInFlight) {
+            while (m_inFlight < m_maxInFlight && m_active.size() < 4 * m_maxInFlight) {
                 ActiveFile* reading = !m_active.empty() && !m_active.back()->readDone ? m_active.back().get() : nullptr;
                 if (!reading) {
                     if (!openNext())

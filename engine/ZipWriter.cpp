@@ -1,6 +1,7 @@
 #include "engine/ZipWriter.h"
 
 #include <algorithm>
+#include <exception>
 #include <thread>
 
 namespace vantle {
@@ -95,7 +96,7 @@ bool ZipWriter::setUp(const std::string& archivePath, const std::string& baseFol
     m_archivePath = archivePath;
     FileStat stat;
     const bool exists = m_fs.stat(archivePath, stat);
-    if (exists && ((stat.attr & faDirectory) != 0 || (stat.size > 0 && !readExisting(stat.size)))) {
+    if (exists && ((stat.attr & faDirectory) != 0 || (stat.size > 0 && !readExistingSafely(stat.size)))) {
         reset();
         return false;
     }
@@ -109,6 +110,15 @@ bool ZipWriter::setUp(const std::string& archivePath, const std::string& baseFol
     }
     m_ready = true;
     return true;
+}
+
+bool ZipWriter::readExistingSafely(std::uint64_t fileSize)
+{
+    try {
+        return readExisting(fileSize);
+    } catch (const std::exception&) {  // a directory too large to hold
+        return false;
+    }
 }
 
 bool ZipWriter::readExisting(std::uint64_t fileSize)
@@ -207,7 +217,12 @@ bool ZipWriter::save(IZipProgress* progress)
             return false;
         Random random = m_random;
         zip::BuiltArchive built;
-        const zip::BuildOutcome outcome = zip::buildArchive(m_fs, settings, m_files, random, *out, built);
+        zip::BuildOutcome outcome = zip::BuildOutcome::Failed;
+        try {
+            outcome = zip::buildArchive(m_fs, settings, m_files, random, *out, built);
+        } catch (const std::exception&) {  // out of memory: a failed save, not a failed program
+            return false;
+        }
         if (outcome == zip::BuildOutcome::Retry)
             continue;
         if (outcome == zip::BuildOutcome::Failed || !out->commit())

@@ -65,6 +65,7 @@ public:
 
 private:
     void reset();
+    bool readExistingSafely(std::uint64_t fileSize);
     bool readExisting(std::uint64_t fileSize);
 
     IFileSystem& m_fs;

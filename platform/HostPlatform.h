@@ -34,4 +34,34 @@ private:
     int m_fd = -1;
 };
 
+/// Keeps two runs of one task apart, within a process and between processes (the window and
+/// vantle-cli): an exclusive lock on a per-user file named after a digest of the task file's
+/// path, dropped by the operating system when it is released or the process ends.
+class TaskRunLock {
+public:
+    /// `lockFolder` empty: the user's runtime folder ($XDG_RUNTIME_DIR, else /tmp).
+    explicit TaskRunLock(const std::string& taskFile, std::string lockFolder = {});
+    ~TaskRunLock();
+    TaskRunLock(const TaskRunLock&) = delete;
+    TaskRunLock& operator=(const TaskRunLock&) = delete;
+
+    /// Waits until this object holds the lock. False when the lock file cannot be made.
+    bool acquire();
+    /// Takes the lock only when nobody holds it.
+    bool tryAcquire();
+    void release();
+    bool held() const { return m_fd >= 0; }
+    /// Host path of the lock file.
+    const std::string& path() const { return m_path; }
+
+private:
+    bool lock(bool wait);
+
+    std::string m_path;
+    int m_fd = -1;
+};
+
+/// Whether the process's standard error goes to a terminal.
+bool standardErrorIsTerminal();
+
 }  // namespace vantle

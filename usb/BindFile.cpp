@@ -47,23 +47,19 @@ bool writeOnce(BindServices& services, const std::string& path)
 
 void PendingBindFile::discard(IFileSystem& fs)
 {
-    if (has())
-        fs.deleteFile(m_path);
+    if (has()) fs.deleteFile(m_path);
     m_path.clear();
 }
 
 std::string DriveOfPath(const std::string& path)
 {
     const auto isLetter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
-    if (path.size() >= 2 && isLetter(path[0]) && path[1] == ':')
-        return path.substr(0, 2);
+    if (path.size() >= 2 && isLetter(path[0]) && path[1] == ':') return path.substr(0, 2);
     if (path.size() > 2 && path[0] == '\\' && path[1] == '\\') {
         const std::size_t serverEnd = path.find('\\', 2);
-        if (serverEnd == std::string::npos || serverEnd == 2)
-            return {};
+        if (serverEnd == std::string::npos || serverEnd == 2) return {};
         const std::size_t shareEnd = path.find('\\', serverEnd + 1);
-        if (shareEnd == serverEnd + 1)
-            return {};
+        if (shareEnd == serverEnd + 1) return {};
         return path.substr(0, shareEnd);
     }
     return {};
@@ -74,10 +70,8 @@ std::string BindFileContent(Random& random)
     std::string text;
     for (int i = 0; i < kMostNumbers; ++i) {
         text += std::to_string(random.next());
-        if (text.size() > 200 && text.size() < 210)
-            text += "1.1";
-        if (text.size() > kEnoughCharacters)
-            break;
+        if (text.size() > 200 && text.size() < 210) text += "1.1";
+        if (text.size() > kEnoughCharacters) break;
     }
     return text;
 }
@@ -91,29 +85,26 @@ bool WriteBindFile(BindServices& services, const std::string& drive, PendingBind
     } else {
         for (unsigned n = 0;; ++n) {
             path = drive + "\\bind" + std::to_string(n) + ".bid";
-            if (!nameIsTaken(services.fs, path))
-                break;
+            if (!nameIsTaken(services.fs, path)) break;
         }
         pending.set(path);
     }
-    if (!writeOnce(services, path))
-        return false;
+    if (!writeOnce(services, path)) return false;
     for (int tries = 1; tries < kMostWrites; ++tries) {
         const std::string created = CreationTimeText(services.fs, path);
         if (created.empty()) {
             inform(services.messages, "Write to bind files error!");
             return false;
         }
-        if (DigestText(created).size() == kWholeDigest)
-            break;
+        if (DigestText(created).size() == kWholeDigest) break;
         services.fs.deleteFile(path);
-        if (!writeOnce(services, path))
-            return false;
+        if (!writeOnce(services, path)) return false;
     }
     return true;
 }
 
-bool BindDevice(BindServices& services, const std::string& drive, PendingBindFile& pending, std::string& identity)
+bool BindDevice(BindServices& services, const std::string& drive, PendingBindFile& pending,
+                std::string& identity)
 {
     USBSTORlst list;
     if (!ReadUsbStorList(services.usb, list)) {
@@ -132,8 +123,7 @@ bool BindDevice(BindServices& services, const std::string& drive, PendingBindFil
         }
     }
     const std::string deviceDigest = DigestText(device);
-    if (!WriteBindFile(services, drive, pending))
-        return false;
+    if (!WriteBindFile(services, drive, pending)) return false;
     identity = BoundIdentity(DigestText(CreationTimeText(services.fs, pending.path())), deviceDigest);
     inform(services.messages, "Build " + pending.path() + "\nOperation success!");
     return true;

@@ -50,6 +50,7 @@ bool WriteBindFile(BindServices& services, const std::string& drive, PendingBind
 /// The Bind button: binds the one USB storage device present to the task by writing a bind
 /// file on `drive` and replacing `identity` with the bound identity. Shows what happened;
 /// returns true when the device is bound.
-bool BindDevice(BindServices& services, const std::string& drive, PendingBindFile& pending, std::string& identity);
+bool BindDevice(BindServices& services, const std::string& drive, PendingBindFile& pending,
+                std::string& identity);
 
 }  // namespace vantle

@@ -47,8 +47,7 @@ QPixmap bannerPicture()
     painter.setBrush(Qt::white);
     painter.drawRect(QRectF(244, 12, 34, 42));
     painter.setPen(QPen(QColor(0x80, 0x80, 0x80), 1));
-    for (int y = 20; y <= 46; y += 6)
-        painter.drawLine(QPointF(250, y), QPointF(272, y));
+    for (int y = 20; y <= 46; y += 6) painter.drawLine(QPointF(250, y), QPointF(272, y));
     return picture;
 }
 
@@ -56,7 +55,10 @@ QPixmap bannerPicture()
 
 TfrmBid::TfrmBid(BindServices services, std::string& identity, const std::string& targetPath,
                  PendingBindFile& pending, bool rebind, QWidget* parent)
-    : QDialog(parent), m_services(services), m_identity(identity), m_pending(pending),
+    : QDialog(parent),
+      m_services(services),
+      m_identity(identity),
+      m_pending(pending),
       m_drive(DriveOfPath(targetPath))
 {
     setObjectName(QStringLiteral("frmBid"));
@@ -104,10 +106,14 @@ TfrmBid::TfrmBid(BindServices services, std::string& identity, const std::string
     connect(m_cancel, &QPushButton::clicked, this, &TfrmBid::btnCancelClick);
 }
 
+void TfrmBid::placeOnScreen(const QSize& screen)
+{
+    move(screen.width() / 2 - 160, screen.height() / 2 - 250);
+}
+
 void TfrmBid::btnBindClick()
 {
-    if (BindDevice(m_services, m_drive, m_pending, m_identity))
-        m_bind->setText(QStringLiteral("Rebind"));
+    if (BindDevice(m_services, m_drive, m_pending, m_identity)) m_bind->setText(QStringLiteral("Rebind"));
 }
 
 void TfrmBid::btnCancelClick() { reject(); }

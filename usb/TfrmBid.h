@@ -19,8 +19,12 @@ public:
     /// `identity` is the edit's USB identity, replaced by a successful Bind; `targetPath` the
     /// task's target folder, whose drive receives the bind file; `pending` the edit's pending bind
     /// file. With `rebind` the Bind button opens captioned "Rebind".
-    TfrmBid(BindServices services, std::string& identity, const std::string& targetPath, PendingBindFile& pending,
-            bool rebind, QWidget* parent = nullptr);
+    TfrmBid(BindServices services, std::string& identity, const std::string& targetPath,
+            PendingBindFile& pending, bool rebind, QWidget* parent = nullptr);
+
+    /// Where the editors open it: left edge at half the screen width minus 160, top edge at half
+    /// the screen height minus 250.
+    void placeOnScreen(const QSize& screen);
 
     /// The drive the bind file goes to ("E:", \\server\share, or empty).
     const std::string& drive() const { return m_drive; }

@@ -19,7 +19,8 @@ std::string rootOf(char letter) { return std::string(1, letter) + ":\\"; }
 
 }  // namespace
 
-UsbDevices::UsbDevices(const IFileSystem& fs, const IUsbSource& source, IMessageBox& messages, IRunStarter& runner)
+UsbDevices::UsbDevices(const IFileSystem& fs, const IUsbSource& source, IMessageBox& messages,
+                       IRunStarter& runner)
     : m_fs(fs), m_source(source), m_messages(messages), m_runner(runner)
 {
     // The baseline leaves the USB letters out: the devices present now are entered by the
@@ -27,7 +28,8 @@ UsbDevices::UsbDevices(const IFileSystem& fs, const IUsbSource& source, IMessage
     const std::uint32_t drives = m_fs.logicalDrives();
     for (int bit = 0; bit < kDriveLetters; ++bit) {
         const std::uint32_t mask = 1u << bit;
-        if ((drives & mask) != 0 && m_fs.driveType(rootOf(static_cast<char>('A' + bit))) != DriveType::Removable)
+        if ((drives & mask) != 0 &&
+            m_fs.driveType(rootOf(static_cast<char>('A' + bit))) != DriveType::Removable)
             m_driveSet |= mask;
     }
 }
@@ -70,12 +72,10 @@ void UsbDevices::RefreshUsbDevices()
 void UsbDevices::DeviceChanged(UsbChange change, IPendingUsbRuns& pending, TDateTime now)
 {
     RefreshUsbDevices();
-    if (change != UsbChange::Arrival)
-        return;
+    if (change != UsbChange::Arrival) return;
     pending.forEachPendingRun([&](const std::string& taskFile, TDateTime due, const std::string& identity) {
         const double late = now - due;
-        if (!(late > 0 && late < kArrivalWindow))
-            return false;
+        if (!(late > 0 && late < kArrivalWindow)) return false;
         bool matched = false;
         // A box shown by a start lets events in; walk a copy in case they change the list.
         const std::vector<USBlst> devices = m_devices;
@@ -95,8 +95,7 @@ bool UsbDevices::MatchTaskDevice(const std::string& identity, const USBlst& devi
         m_bound = false;
         return true;
     }
-    if (DevicePartOf(identity) != DigestText(device.deviceText))
-        return false;
+    if (DevicePartOf(identity) != DigestText(device.deviceText)) return false;
     m_identity = identity;
     m_bound = true;
     return true;
@@ -106,8 +105,7 @@ void UsbDevices::StartOnBoundDrive(const std::string& task, std::uint32_t driveM
 {
     const bool interactive = runMode == RunWithWindow;
     for (int bit = 0; bit < kDriveLetters; ++bit) {
-        if ((driveMask & (1u << bit)) == 0)
-            continue;
+        if ((driveMask & (1u << bit)) == 0) continue;
         const char letter = static_cast<char>('A' + bit);
         const std::string root = rootOf(letter);
         if (m_fs.driveType(root) == DriveType::NoRootDir) {
@@ -119,12 +117,10 @@ void UsbDevices::StartOnBoundDrive(const std::string& task, std::uint32_t driveM
             return;
         }
         std::vector<SearchRec> files;
-        if (!m_fs.findFiles(root + "*.bid", files))
-            continue;
+        if (!m_fs.findFiles(root + "*.bid", files)) continue;
         for (const auto& file : files) {
             const std::string created = CreationTimeText(m_fs, root + file.name);
-            if (created.empty())
-                continue;
+            if (created.empty()) continue;
             if (m_identity.find(DigestText(created)) != std::string::npos)
                 m_runner.StartRun(task, interactive, letter);
         }
@@ -135,8 +131,7 @@ void UsbDevices::ManualUsbRun(const std::string& taskName, const std::string& id
 {
     m_identity = identity;
     std::string devicePart = identity;
-    if (identity.size() > 18)
-        devicePart = DevicePartOf(identity);
+    if (identity.size() > 18) devicePart = DevicePartOf(identity);
     m_bound = devicePart != "usb";
 
     const std::vector<USBlst> devices = m_devices;

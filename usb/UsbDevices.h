@@ -31,8 +31,8 @@ public:
     virtual ~IPendingUsbRuns() = default;
     /// Calls `visit` with every record's task file path, due time and USB identity, in list
     /// order; when `visit` returns true the record's run mark is set.
-    virtual void forEachPendingRun(
-        const std::function<bool(const std::string& taskFile, TDateTime due, const std::string& identity)>& visit) = 0;
+    virtual void forEachPendingRun(const std::function<bool(const std::string& taskFile, TDateTime due,
+                                                            const std::string& identity)>& visit) = 0;
 };
 
 /// Run modes of StartOnBoundDrive.

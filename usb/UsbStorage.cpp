@@ -37,8 +37,7 @@ void USBSTORlst::removeText(const std::string& text)
 bool IsCounterText(const std::string& text)
 {
     for (int n = 0; n <= 25; ++n) {
-        if (text == std::to_string(n))
-            return true;
+        if (text == std::to_string(n)) return true;
     }
     return false;
 }
@@ -46,8 +45,7 @@ bool IsCounterText(const std::string& text)
 bool ReadUsbStorList(const IUsbSource& source, USBSTORlst& list)
 {
     std::vector<UsbStorValue> values;
-    if (!source.storageList(values))
-        return false;
+    if (!source.storageList(values)) return false;
     USBSTORlst fresh;
     fresh.count = static_cast<int>(values.size());
     const std::size_t filled = std::min(values.size(), USBSTORlst::kFilledSlots);
@@ -65,8 +63,7 @@ bool ReadUsbStorList(const IUsbSource& source, USBSTORlst& list)
 bool IsUsbStoragePath(const IUsbSource& source, const std::string& path)
 {
     const UsbVolumeCounts counts = source.volumeCounts();
-    if (counts.usbVolumes < 1)
-        return false;
+    if (counts.usbVolumes < 1) return false;
     const int letter = path.empty() ? 0 : static_cast<signed char>(path[0]);
     return letter > 'B' + counts.volumes - counts.usbVolumes;
 }

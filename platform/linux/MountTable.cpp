@@ -15,24 +15,20 @@ std::vector<std::string> splitBlanks(const std::string& line)
     std::vector<std::string> fields;
     std::istringstream in(line);
     std::string field;
-    while (in >> field)
-        fields.push_back(field);
+    while (in >> field) fields.push_back(field);
     return fields;
 }
 
 bool parseDeviceNumber(const std::string& text, unsigned& major, unsigned& minor)
 {
     const std::size_t colon = text.find(':');
-    if (colon == std::string::npos || colon == 0 || colon + 1 == text.size())
-        return false;
+    if (colon == std::string::npos || colon == 0 || colon + 1 == text.size()) return false;
     try {
         std::size_t used = 0;
         const unsigned long ma = std::stoul(text.substr(0, colon), &used);
-        if (used != colon)
-            return false;
+        if (used != colon) return false;
         const unsigned long mi = std::stoul(text.substr(colon + 1), &used);
-        if (used != text.size() - colon - 1)
-            return false;
+        if (used != text.size() - colon - 1) return false;
         major = static_cast<unsigned>(ma);
         minor = static_cast<unsigned>(mi);
         return true;
@@ -68,16 +64,12 @@ std::vector<MountEntry> parseMountInfo(const std::string& text)
     while (std::getline(lines, line)) {
         // id parent major:minor root mount-point options [optional fields...] - type source super-options
         const std::vector<std::string> fields = splitBlanks(line);
-        if (fields.size() < 9)
-            continue;
+        if (fields.size() < 9) continue;
         std::size_t dash = 6;
-        while (dash < fields.size() && fields[dash] != "-")
-            ++dash;
-        if (dash + 2 >= fields.size())
-            continue;
+        while (dash < fields.size() && fields[dash] != "-") ++dash;
+        if (dash + 2 >= fields.size()) continue;
         MountEntry entry;
-        if (!parseDeviceNumber(fields[2], entry.major, entry.minor))
-            continue;
+        if (!parseDeviceNumber(fields[2], entry.major, entry.minor)) continue;
         entry.root = unescapeMountField(fields[3]);
         entry.mountPoint = unescapeMountField(fields[4]);
         entry.fsType = fields[dash + 1];
@@ -90,11 +82,9 @@ std::vector<MountEntry> parseMountInfo(const std::string& text)
 bool readMountInfo(const std::string& path, std::vector<MountEntry>& out)
 {
     std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
+    if (!in) return false;
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad())
-        return false;
+    if (in.bad()) return false;
     out = parseMountInfo(text);
     return true;
 }

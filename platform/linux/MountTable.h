@@ -12,7 +12,7 @@ struct MountEntry {
     std::string root;        ///< the folder of the file system mounted here ("/" for all of it)
     std::string mountPoint;  ///< unescaped
     std::string fsType;
-    std::string source;      ///< unescaped, e.g. /dev/sdb1
+    std::string source;  ///< unescaped, e.g. /dev/sdb1
 };
 
 /// Undoes the octal escapes of the kernel's mount table (\040 for a blank, \011, \012, \134).

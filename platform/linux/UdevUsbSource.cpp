@@ -31,10 +31,9 @@ std::string tidyStandIn(const std::string& text)
 {
     std::string out = text;
     for (char& c : out) {
-        const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' ||
-                           c == '-' || c == ':' || c == '_';
-        if (!plain)
-            c = '_';
+        const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                           c == '.' || c == '-' || c == ':' || c == '_';
+        if (!plain) c = '_';
     }
     return out;
 }
@@ -48,19 +47,16 @@ struct BlockDevice {
 std::vector<BlockDevice> usbBlockDevices(struct udev* udev)
 {
     std::vector<BlockDevice> found;
-    if (!udev)
-        return found;
+    if (!udev) return found;
     struct udev_enumerate* enumerate = udev_enumerate_new(udev);
-    if (!enumerate)
-        return found;
+    if (!enumerate) return found;
     udev_enumerate_add_match_subsystem(enumerate, "block");
     udev_enumerate_scan_devices(enumerate);
     struct udev_list_entry* entry = nullptr;
     udev_list_entry_foreach(entry, udev_enumerate_get_list_entry(enumerate))
     {
         struct udev_device* device = udev_device_new_from_syspath(udev, udev_list_entry_get_name(entry));
-        if (!device)
-            continue;
+        if (!device) continue;
         if (property(device, "ID_BUS") == "usb") {
             const char* type = udev_device_get_devtype(device);
             struct udev_device* disk = nullptr;
@@ -79,8 +75,8 @@ std::vector<BlockDevice> usbBlockDevices(struct udev* udev)
                 const char* node = udev_device_get_devnode(device);
                 block.node = node ? node : "";
                 block.instance = usbInstanceText(property(disk, "ID_VENDOR"), property(disk, "ID_MODEL"),
-                                                 property(disk, "ID_REVISION"), property(disk, "ID_SERIAL_SHORT"),
-                                                 tidyStandIn(standIn));
+                                                 property(disk, "ID_REVISION"),
+                                                 property(disk, "ID_SERIAL_SHORT"), tidyStandIn(standIn));
                 found.push_back(std::move(block));
             }
         }
@@ -112,7 +108,8 @@ UdevUsbSource::UdevUsbSource(DriveMap& drives, std::string mountInfoPath, int se
         m_monitor = udev_monitor_new_from_netlink(m_udev, "udev");
         if (m_monitor && udev_monitor_filter_add_match_subsystem_devtype(m_monitor, "block", nullptr) >= 0 &&
             udev_monitor_enable_receiving(m_monitor) >= 0) {
-            m_deviceNotifier = new QSocketNotifier(udev_monitor_get_fd(m_monitor), QSocketNotifier::Read, this);
+            m_deviceNotifier =
+                new QSocketNotifier(udev_monitor_get_fd(m_monitor), QSocketNotifier::Read, this);
             connect(m_deviceNotifier, &QSocketNotifier::activated, this, &UdevUsbSource::deviceEvent);
         } else if (m_monitor) {
             udev_monitor_unref(m_monitor);
@@ -133,12 +130,9 @@ UdevUsbSource::~UdevUsbSource()
 {
     delete m_deviceNotifier;
     delete m_mountNotifier;
-    if (m_mountFd >= 0)
-        ::close(m_mountFd);
-    if (m_monitor)
-        udev_monitor_unref(m_monitor);
-    if (m_udev)
-        udev_unref(m_udev);
+    if (m_mountFd >= 0) ::close(m_mountFd);
+    if (m_monitor) udev_monitor_unref(m_monitor);
+    if (m_udev) udev_unref(m_udev);
 }
 
 std::vector<UsbVolume> UdevUsbSource::volumes() const { return m_volumes; }
@@ -146,8 +140,7 @@ std::vector<UsbVolume> UdevUsbSource::volumes() const { return m_volumes; }
 std::vector<UsbVolume> UdevUsbSource::mappedVolumes() const
 {
     std::vector<UsbVolume> mapped;
-    for (const auto& drive : m_drives.usbDrives())
-        mapped.push_back(drive.second);
+    for (const auto& drive : m_drives.usbDrives()) mapped.push_back(drive.second);
     return mapped;
 }
 
@@ -163,15 +156,17 @@ UsbVolumeCounts UdevUsbSource::volumeCounts() const
     return {usb + 1, usb};
 }
 
-void UdevUsbSource::setChangeHandler(std::function<void(UsbChange)> handler) { m_handler = std::move(handler); }
+void UdevUsbSource::setChangeHandler(std::function<void(UsbChange)> handler)
+{
+    m_handler = std::move(handler);
+}
 
 bool UdevUsbSource::watching() const { return m_monitor != nullptr; }
 
 void UdevUsbSource::deviceEvent()
 {
     // Drain every queued event; the rescan looks at the whole picture once they settle.
-    while (struct udev_device* device = udev_monitor_receive_device(m_monitor))
-        udev_device_unref(device);
+    while (struct udev_device* device = udev_monitor_receive_device(m_monitor)) udev_device_unref(device);
     m_settle->start();
 }
 
@@ -180,16 +175,14 @@ void UdevUsbSource::mountTableEvent() { m_settle->start(); }
 void UdevUsbSource::settled()
 {
     const std::optional<UsbChange> change = rescan();
-    if (change && m_handler)
-        m_handler(*change);
+    if (change && m_handler) m_handler(*change);
 }
 
 std::vector<UsbVolume> UdevUsbSource::scanVolumes() const
 {
     const std::vector<BlockDevice> devices = usbBlockDevices(m_udev);
     std::vector<MountEntry> mounts;
-    if (devices.empty() || !readMountInfo(m_mountInfoPath, mounts))
-        return {};
+    if (devices.empty() || !readMountInfo(m_mountInfoPath, mounts)) return {};
     std::vector<UsbVolume> found;
     std::set<const BlockDevice*> mounted;
     for (const auto& mount : mounts) {
@@ -222,12 +215,12 @@ std::optional<UsbChange> UdevUsbSource::rescan()
     m_volumes = scanVolumes();
     m_drives.update(m_volumes);
     const std::set<Drive> after = lettersOf();
-    const bool gained = std::any_of(after.begin(), after.end(), [&](const Drive& d) { return !before.contains(d); });
-    const bool lost = std::any_of(before.begin(), before.end(), [&](const Drive& d) { return !after.contains(d); });
-    if (gained)
-        return UsbChange::Arrival;
-    if (lost)
-        return UsbChange::Removal;
+    const bool gained =
+        std::any_of(after.begin(), after.end(), [&](const Drive& d) { return !before.contains(d); });
+    const bool lost =
+        std::any_of(before.begin(), before.end(), [&](const Drive& d) { return !after.contains(d); });
+    if (gained) return UsbChange::Arrival;
+    if (lost) return UsbChange::Removal;
     return std::nullopt;
 }
 

@@ -34,8 +34,8 @@ class UdevUsbSource final : public QObject, public IUsbSource {
 public:
     /// Scans once at once (without telling the handler) and starts watching. `drives` must
     /// outlive the source. `settleMs` is how long events must pause before the rescan.
-    explicit UdevUsbSource(DriveMap& drives, std::string mountInfoPath = "/proc/self/mountinfo", int settleMs = 300,
-                           QObject* parent = nullptr);
+    explicit UdevUsbSource(DriveMap& drives, std::string mountInfoPath = "/proc/self/mountinfo",
+                           int settleMs = 300, QObject* parent = nullptr);
     ~UdevUsbSource() override;
     UdevUsbSource(const UdevUsbSource&) = delete;
     UdevUsbSource& operator=(const UdevUsbSource&) = delete;

@@ -21,6 +21,25 @@ using test::ParsedEntry;
 using test::readHostFile;
 using test::writeHostFile;
 
+/// Deflated size of `data` as one raw stream with the writer's settings.
+std::uint64_t deflatedSize(const std::string& data)
+{
+    const zip::DeflateSettings settings;
+    z_stream stream{};
+    if (deflateInit2(&stream, settings.level, Z_DEFLATED, -15, settings.memLevel, Z_DEFAULT_STRATEGY) != Z_OK)
+        return 0;
+    deflateTune(&stream, 8, 16, settings.niceLength, settings.maxChain);
+    std::string out(deflateBound(&stream, data.size()), '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+    stream.avail_in = static_cast<uInt>(data.size());
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = static_cast<uInt>(out.size());
+    const bool finished = deflate(&stream, Z_FINISH) == Z_STREAM_END;
+    const std::uint64_t size = stream.total_out;
+    deflateEnd(&stream);
+    return finished ? size : 0;
+}
+
 std::uint32_t crcOf(const std::string& data)
 {
     return static_cast<std::uint32_t>(
@@ -227,17 +246,9 @@ TEST_F(ZipWriterTest, DeflatedResultAsLongAsTheFileStaysDeflated)
             ASSERT_TRUE(pack({path}, password));
             const ParsedArchive parsed = parseArchive(archiveBytes());
             ASSERT_EQ(parsed.entries.size(), 1u);
-            z_stream stream{};
-            ASSERT_EQ(deflateInit2(&stream, 6, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY), Z_OK);
-            const std::uint64_t deflated = deflateBound(&stream, data.size());
-            std::string out(deflated, '\0');
-            stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-            stream.avail_in = static_cast<uInt>(data.size());
-            stream.next_out = reinterpret_cast<Bytef*>(out.data());
-            stream.avail_out = static_cast<uInt>(out.size());
-            ASSERT_EQ(deflate(&stream, Z_FINISH), Z_STREAM_END);
-            const std::uint64_t size = stream.total_out + (password.empty() ? 0 : 12);
-            deflateEnd(&stream);
+            const std::uint64_t deflated = deflatedSize(data);
+            ASSERT_GT(deflated, 0u);
+            const std::uint64_t size = deflated + (password.empty() ? 0 : 12);
             const bool stored = size > data.size();
             EXPECT_EQ(parsed.entries[0].localMethod, stored ? 0 : 8);
             EXPECT_EQ(parsed.entries[0].compressed, stored ? data.size() + (password.empty() ? 0 : 12) : size);
@@ -443,23 +454,22 @@ TEST_F(ZipWriterTest, ArchiveBytesDoNotDependOnTheThreadCount)
         paths.push_back(source("small" + std::to_string(i) + ".txt", test::textBytes(100 + 997 * i, i)));
     paths.push_back(source("tail.bin", test::randomBytes(5000, 13)));
 
-    std::string reference;
-    for (const unsigned threads : {1u, 2u, 4u}) {
-        for (const std::size_t chunk : {std::size_t{64} * 1024, std::size_t{1} << 20}) {
+    for (const std::size_t chunk : {std::size_t{64} * 1024, std::size_t{1} << 20}) {
+        std::string reference;
+        for (const unsigned threads : {1u, 2u, 4u}) {
             SCOPED_TRACE(std::to_string(threads) + " threads, chunk " + std::to_string(chunk));
             ASSERT_TRUE(pack(paths, "pw", threads, nullptr, chunk));
             const std::string bytes = archiveBytes();
-            if (chunk == std::size_t{64} * 1024) {
-                if (reference.empty())
-                    reference = bytes;
-                else
-                    EXPECT_TRUE(bytes == reference);
+            if (reference.empty()) {
+                reference = bytes;
+                EXPECT_EQ(test::readersComplaints(archiveHost(), "pw", "", paths.size()), "");
+                const ParsedArchive parsed = parseArchive(bytes);
+                ASSERT_EQ(parsed.entries.size(), paths.size());
+                EXPECT_EQ(parsed.entries[0].localMethod, 8);
+                EXPECT_EQ(parsed.entries[1].localMethod, 0);
+            } else {
+                EXPECT_TRUE(bytes == reference);
             }
-            EXPECT_EQ(test::readersComplaints(archiveHost(), "pw", "", paths.size()), "");
-            const ParsedArchive parsed = parseArchive(bytes);
-            ASSERT_EQ(parsed.entries.size(), paths.size());
-            EXPECT_EQ(parsed.entries[0].localMethod, 8);
-            EXPECT_EQ(parsed.entries[1].localMethod, 0);
         }
     }
 }
@@ -473,16 +483,8 @@ TEST_F(ZipWriterTest, ChunkedDeflateStaysCloseToOneStream)
     const ParsedArchive parsed = parseArchive(archiveBytes());
     ASSERT_EQ(parsed.entries.size(), 1u);
 
-    z_stream stream{};
-    ASSERT_EQ(deflateInit2(&stream, 6, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY), Z_OK);
-    std::string out(deflateBound(&stream, text.size()), '\0');
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
-    stream.avail_in = static_cast<uInt>(text.size());
-    stream.next_out = reinterpret_cast<Bytef*>(out.data());
-    stream.avail_out = static_cast<uInt>(out.size());
-    ASSERT_EQ(deflate(&stream, Z_FINISH), Z_STREAM_END);
-    const double single = static_cast<double>(stream.total_out);
-    deflateEnd(&stream);
+    const double single = static_cast<double>(deflatedSize(text));
+    ASSERT_GT(single, 0.0);
     EXPECT_LT(static_cast<double>(parsed.entries[0].compressed), single * 1.01);
 }
 

@@ -66,9 +66,9 @@ TEST_F(BindFileTest, ThreeEditsLeaveThreeBindFilesAndIdentitiesOfTheirOwn)
     EXPECT_TRUE(onStick("bind2.bid"));
     EXPECT_NE(identities[0], identities[1]);
     EXPECT_NE(identities[1], identities[2]);
-    EXPECT_EQ(m_messages.texts(),
-              (std::vector<std::string>{"Build D:\\bind0.bid\nOperation success!", "Build D:\\bind1.bid\nOperation success!",
-                                        "Build D:\\bind2.bid\nOperation success!"}));
+    EXPECT_EQ(m_messages.texts(), (std::vector<std::string>{"Build D:\\bind0.bid\nOperation success!",
+                                                            "Build D:\\bind1.bid\nOperation success!",
+                                                            "Build D:\\bind2.bid\nOperation success!"}));
     EXPECT_EQ(m_messages.shown()[0].kind, MsgKind::Information);
 }
 
@@ -109,8 +109,7 @@ TEST_F(BindFileTest, ADigestCutShortByAZeroByteIsWrittenAgain)
     // Creation times whose digest text holds a zero byte among its first 14 digest bytes.
     std::vector<FileTime> cut;
     for (FileTime t = 1'300'000'000'000'000'000; cut.size() < 2; t += 1'000'000'000) {
-        if (DigestText(FileTimeText(t)).size() < 16)
-            cut.push_back(t);
+        if (DigestText(FileTimeText(t)).size() < 16) cut.push_back(t);
     }
     m_fs.queuedStamps = {cut[0], cut[1]};
     PendingBindFile pending;
@@ -168,7 +167,9 @@ TEST_F(BindFileTest, FailuresLeaveTheIdentityAlone)
     const std::vector<Case> cases = {
         {"no device", [this] { m_usb.setVolumes({}); }, "D:\\Backup", "System can't find USB storage!"},
         {"two devices",
-         [this] { m_usb.setVolumes({{m_stick.host(), kStickA}, {"/media/x/OTHER", kStickB}}); },
+         [this] {
+             m_usb.setVolumes({{m_stick.host(), kStickA}, {"/media/x/OTHER", kStickB}});
+         },
          "D:\\Backup", "Find more than one USB storage in the system!"},
         {"no such drive", [] {}, "Q:\\Backup", "Build up bind files error! \nPlease check your USB storage!"},
         {"no drive", [] {}, "Backup", "Build up bind files error! \nPlease check your USB storage!"},
@@ -207,12 +208,17 @@ TEST(DriveOfPath, KeepsTheDriveOrTheShare)
         const char* drive;
     };
     const Case cases[] = {
-        {"E:\\Backup", "E:"}, {"e:\\", "e:"},     {"E:", "E:"},
-        {"\\\\server\\share\\Backup", "\\\\server\\share"},   {"\\\\server\\share", "\\\\server\\share"},
-        {"\\\\server", ""},   {"Backup", ""},     {"", ""},   {"1:\\x", ""},
+        {"E:\\Backup", "E:"},
+        {"e:\\", "e:"},
+        {"E:", "E:"},
+        {"\\\\server\\share\\Backup", "\\\\server\\share"},
+        {"\\\\server\\share", "\\\\server\\share"},
+        {"\\\\server", ""},
+        {"Backup", ""},
+        {"", ""},
+        {"1:\\x", ""},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(DriveOfPath(c.path), c.drive) << c.path;
+    for (const auto& c : cases) EXPECT_EQ(DriveOfPath(c.path), c.drive) << c.path;
 }
 
 }  // namespace

@@ -43,8 +43,7 @@ private:
     static QPushButton* button(TfrmBid& dialog, const char* name)
     {
         auto* found = dialog.findChild<QPushButton*>(QString::fromLatin1(name));
-        if (!found)
-            qFatal("no button %s", name);
+        if (!found) qFatal("no button %s", name);
         return found;
     }
 
@@ -82,6 +81,8 @@ private Q_SLOTS:
         PendingBindFile pending;
         TfrmBid dialog(s.services, identity, "D:\\Backup", pending, true);
         QCOMPARE(button(dialog, "btnBind")->text(), QStringLiteral("Rebind"));
+        dialog.placeOnScreen(QSize(1280, 1024));
+        QCOMPARE(dialog.pos(), QPoint(480, 262));
     }
 
     void keepsTheDriveOfTheTarget()
@@ -127,8 +128,10 @@ private Q_SLOTS:
         QTest::addColumn<int>("plugged");
         QTest::addColumn<QString>("target");
         QTest::addColumn<QString>("message");
-        QTest::newRow("no stick") << 0 << "D:\\Backup" << "System can't find USB storage!";
-        QTest::newRow("two sticks") << 2 << "D:\\Backup" << "Find more than one USB storage in the system!";
+        QTest::newRow("no stick") << 0 << "D:\\Backup"
+                                  << "System can't find USB storage!";
+        QTest::newRow("two sticks") << 2 << "D:\\Backup"
+                                    << "Find more than one USB storage in the system!";
         QTest::newRow("no such drive") << 1 << "Q:\\Backup"
                                        << "Build up bind files error! \nPlease check your USB storage!";
     }
@@ -139,10 +142,8 @@ private Q_SLOTS:
         QFETCH(QString, target);
         QFETCH(QString, message);
         Setup s;
-        if (plugged == 0)
-            s.usb.setVolumes({});
-        if (plugged == 2)
-            s.usb.setVolumes({{s.stick.host(), kStick}, {"/media/x/OTHER", kOther}});
+        if (plugged == 0) s.usb.setVolumes({});
+        if (plugged == 2) s.usb.setVolumes({{s.stick.host(), kStick}, {"/media/x/OTHER", kOther}});
         s.messages.queue(MsgAnswer::Ok);
         std::string identity = "usb";
         PendingBindFile pending;

@@ -13,10 +13,19 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+
+#include <sched.h>
+#include <sys/mount.h>
+#include <unistd.h>
 
 namespace vantle {
 namespace {
+
+/// Set by main: the test runs in a mount namespace of its own, where it may mount file systems.
+bool g_privateMounts = false;
 
 const char* const kMountInfo =
     "22 1 8:1 / / rw,relatime shared:1 - ext4 /dev/sda1 rw,errors=remount-ro\n"
@@ -31,8 +40,7 @@ bool runUntil(const std::function<bool()>& done, int ms)
 {
     QElapsedTimer timer;
     timer.start();
-    while (!done() && timer.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    while (!done() && timer.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     return done();
 }
 
@@ -53,8 +61,7 @@ protected:
     }
     void TearDown() override
     {
-        if (m_bed)
-            g_object_unref(m_bed);
+        if (m_bed) g_object_unref(m_bed);
     }
 
     std::string mountInfoPath() const { return m_folder.host("mountinfo"); }
@@ -66,17 +73,17 @@ protected:
         const std::string diskNumber = "8:" + std::to_string(minor);
         const std::string minorText = std::to_string(minor);
         gchar* diskPath = umockdev_testbed_add_device(
-            m_bed, "block", name, nullptr, "dev", diskNumber.c_str(), nullptr, "DEVNAME", disk.c_str(), "DEVTYPE",
-            "disk", "MAJOR", "8", "MINOR", minorText.c_str(), "ID_BUS", "usb", "ID_VENDOR", "Test", "ID_MODEL",
-            "Stick", "ID_REVISION", "1.00", "ID_SERIAL_SHORT", serial, nullptr);
+            m_bed, "block", name, nullptr, "dev", diskNumber.c_str(), nullptr, "DEVNAME", disk.c_str(),
+            "DEVTYPE", "disk", "MAJOR", "8", "MINOR", minorText.c_str(), "ID_BUS", "usb", "ID_VENDOR", "Test",
+            "ID_MODEL", "Stick", "ID_REVISION", "1.00", "ID_SERIAL_SHORT", serial, nullptr);
         const std::string part = std::string(name) + "1";
         const std::string partNode = "/dev/" + part;
         const std::string partNumber = "8:" + std::to_string(minor + 1);
         const std::string partMinor = std::to_string(minor + 1);
         gchar* partPath = umockdev_testbed_add_device(
-            m_bed, "block", part.c_str(), diskPath, "dev", partNumber.c_str(), nullptr, "DEVNAME", partNode.c_str(),
-            "DEVTYPE", "partition", "MAJOR", "8", "MINOR", partMinor.c_str(), "ID_BUS", "usb", "ID_FS_TYPE", "vfat",
-            nullptr);
+            m_bed, "block", part.c_str(), diskPath, "dev", partNumber.c_str(), nullptr, "DEVNAME",
+            partNode.c_str(), "DEVTYPE", "partition", "MAJOR", "8", "MINOR", partMinor.c_str(), "ID_BUS",
+            "usb", "ID_FS_TYPE", "vfat", nullptr);
         Stick stick{diskPath ? diskPath : "", partPath ? partPath : ""};
         g_free(diskPath);
         g_free(partPath);
@@ -106,11 +113,12 @@ TEST(MountTable, ParsesMountInfoWithItsEscapes)
         const char* text;
     };
     const Case cases[] = {
-        {"a\\040b", "a b"}, {"tab\\011x", "tab\tx"}, {"nl\\012", "nl\n"}, {"back\\134slash", "back\\slash"},
-        {"short\\04", "short\\04"}, {"not\\8xx", "not\\8xx"}, {"plain", "plain"},
+        {"a\\040b", "a b"},         {"tab\\011x", "tab\tx"},
+        {"nl\\012", "nl\n"},        {"back\\134slash", "back\\slash"},
+        {"short\\04", "short\\04"}, {"not\\8xx", "not\\8xx"},
+        {"plain", "plain"},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(unescapeMountField(c.field), c.text) << c.field;
+    for (const auto& c : cases) EXPECT_EQ(unescapeMountField(c.field), c.text) << c.field;
 
     std::vector<MountEntry> none;
     EXPECT_FALSE(readMountInfo("/nonexistent/mountinfo", none));
@@ -205,11 +213,54 @@ TEST_F(UdevUsbSourceTest, AStickPluggedInGivesOneArrivalAndUnpluggedOneRemoval)
     EXPECT_FALSE(source.storageList(list));
 }
 
+TEST_F(UdevUsbSourceTest, AMountSeenInTheMountTableGivesTheStickItsLetter)
+{
+    ASSERT_TRUE(g_privateMounts) << "no private mount namespace (unshare) for this test";
+    // Device numbers that no real mount of the host shares.
+    const Stick stick = addStick("sdo", 224, "0001");
+    UdevUsbSource source(m_drives, "/proc/self/mountinfo", 100);
+    EXPECT_TRUE(source.volumes().empty());  // present, but not mounted
+    std::vector<UsbChange> changes;
+    source.setChangeHandler([&](UsbChange change) { changes.push_back(change); });
+
+    // Any file system serves as the stick's volume, so long as the mount names its device.
+    const std::string mountPoint = m_folder.host("STICK");
+    std::filesystem::create_directory(mountPoint);
+    ASSERT_EQ(::mount("/dev/sdo1", mountPoint.c_str(), "tmpfs", 0, "size=64k"), 0);
+    ASSERT_TRUE(runUntil([&] { return !changes.empty(); }, 5000));
+    EXPECT_EQ(changes, std::vector<UsbChange>{UsbChange::Arrival});
+    EXPECT_EQ(m_drives.mountPoint('D'), mountPoint);
+
+    ASSERT_EQ(::umount(mountPoint.c_str()), 0);
+    ASSERT_TRUE(runUntil([&] { return changes.size() >= 2; }, 5000));
+    runUntil([] { return false; }, 300);
+    EXPECT_EQ(changes, (std::vector<UsbChange>{UsbChange::Arrival, UsbChange::Removal}));
+    EXPECT_FALSE(m_drives.mountPoint('D'));
+    static_cast<void>(stick);
+}
+
+/// Enters a mount namespace of its own (as `unshare -Urm` would), before any thread starts.
+bool enterPrivateMountNamespace()
+{
+    if (::geteuid() == 0) {
+        if (::unshare(CLONE_NEWNS) != 0) return false;
+    } else {
+        const uid_t uid = ::geteuid();
+        const gid_t gid = ::getegid();
+        if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) return false;
+        std::ofstream("/proc/self/setgroups") << "deny";
+        std::ofstream("/proc/self/uid_map") << "0 " << uid << " 1";
+        std::ofstream("/proc/self/gid_map") << "0 " << gid << " 1";
+    }
+    return ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+}
+
 }  // namespace
 }  // namespace vantle
 
 int main(int argc, char** argv)
 {
+    vantle::g_privateMounts = vantle::enterPrivateMountNamespace();
     QCoreApplication application(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

@@ -29,8 +29,7 @@ class RefreshTest : public ::testing::Test {
 protected:
     UsbDevices& devices()
     {
-        if (!m_devices)
-            m_devices = std::make_unique<UsbDevices>(m_fs, m_source, m_messages, m_runner);
+        if (!m_devices) m_devices = std::make_unique<UsbDevices>(m_fs, m_source, m_messages, m_runner);
         return *m_devices;
     }
     void plug(std::uint32_t drives, std::uint32_t counter, const std::vector<std::string>& list)
@@ -176,8 +175,7 @@ protected:
 
     UsbDevices& devices()
     {
-        if (!m_devices)
-            m_devices = std::make_unique<UsbDevices>(m_fs, m_usb, m_messages, m_runner);
+        if (!m_devices) m_devices = std::make_unique<UsbDevices>(m_fs, m_usb, m_messages, m_runner);
         return *m_devices;
     }
 
@@ -336,8 +334,7 @@ public:
         const std::function<bool(const std::string&, TDateTime, const std::string&)>& visit) override
     {
         for (auto& record : records) {
-            if (visit(record.taskFile, record.due, record.identity))
-                record.mark = true;
+            if (visit(record.taskFile, record.due, record.identity)) record.mark = true;
         }
     }
 };
@@ -367,7 +364,8 @@ TEST_F(BoundStickTest, AnArrivalStartsARunThatFellDueInTheLastSeventyTwoMinutes)
         mount({{m_stickA.host(), kStickA}});
         devices().DeviceChanged(UsbChange::Arrival, pending, ten + c.minutesLate / 1440);
         if (c.runs) {
-            EXPECT_EQ(m_runner.runs, (std::vector<RunRequest>{{"C:\\P\\Task\\Docs.tsk", false, 'D'}})) << c.name;
+            EXPECT_EQ(m_runner.runs, (std::vector<RunRequest>{{"C:\\P\\Task\\Docs.tsk", false, 'D'}}))
+                << c.name;
         } else {
             EXPECT_TRUE(m_runner.runs.empty()) << c.name;
         }

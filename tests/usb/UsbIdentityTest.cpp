@@ -16,8 +16,7 @@ std::string textWhoseDigest(Wanted wanted)
 {
     for (int n = 0;; ++n) {
         const std::string text = "t" + std::to_string(n);
-        if (wanted(md5(text).substr(0, 14)))
-            return text;
+        if (wanted(md5(text).substr(0, 14))) return text;
     }
 }
 
@@ -29,7 +28,8 @@ TEST(DigestText, IsTheMarkerAndTheFirstFourteenDigestBytes)
 
 TEST(DigestText, EndsBeforeTheFirstZeroByte)
 {
-    const std::string text = textWhoseDigest([](const std::string& d) { return d.find('\0') != std::string::npos; });
+    const std::string text =
+        textWhoseDigest([](const std::string& d) { return d.find('\0') != std::string::npos; });
     const std::string digest = md5(text);
     const std::size_t zero = digest.find('\0');
     EXPECT_EQ(DigestText(text), "0;" + digest.substr(0, zero));
@@ -43,8 +43,7 @@ TEST(DigestText, NeverHoldsALineBreak)
         });
         std::string expected = md5(text).substr(0, 14);
         for (char& c : expected) {
-            if (c == '\r' || c == '\n')
-                c = kDigestLineBreakStandIn;
+            if (c == '\r' || c == '\n') c = kDigestLineBreakStandIn;
         }
         const std::string digest = DigestText(text);
         EXPECT_EQ(digest, "0;" + expected) << text;
@@ -68,8 +67,7 @@ TEST(FileTimeText, GivesTheSignedLowPartThenTheSignedHighPart)
         {lowMinus5High30M, "-530000000"},
         {low5High30M, "530000000"},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(FileTimeText(c.ns), c.text) << c.ns;
+    for (const auto& c : cases) EXPECT_EQ(FileTimeText(c.ns), c.text) << c.ns;
 }
 
 TEST(CreationTimeText, ReadsTheFilesCreationTime)

@@ -21,8 +21,7 @@ TEST(ReadUsbStorList, TakesTheCountersAsTextsAndTheDevicesInListOrder)
     EXPECT_EQ(list.items[0], "1");
     EXPECT_EQ(list.items[1], "1");
     EXPECT_EQ(list.items[2], kStickA);
-    for (std::size_t i = 3; i < USBSTORlst::kSlots; ++i)
-        EXPECT_EQ(list.items[i], "") << i;
+    for (std::size_t i = 3; i < USBSTORlst::kSlots; ++i) EXPECT_EQ(list.items[i], "") << i;
 }
 
 TEST(ReadUsbStorList, FillsSixteenSlotsOfALongListButCountsEveryValue)
@@ -36,10 +35,8 @@ TEST(ReadUsbStorList, FillsSixteenSlotsOfALongListButCountsEveryValue)
     ASSERT_TRUE(ReadUsbStorList(source, list));
     EXPECT_EQ(list.count, 20);
     EXPECT_EQ(list.walkSize(), 20u);
-    for (std::size_t i = 2; i < 16; ++i)
-        EXPECT_EQ(list.items[i], devices[i - 2]);
-    for (std::size_t i = 16; i < 20; ++i)
-        EXPECT_EQ(list.items[i], "") << i;
+    for (std::size_t i = 2; i < 16; ++i) EXPECT_EQ(list.items[i], devices[i - 2]);
+    for (std::size_t i = 16; i < 20; ++i) EXPECT_EQ(list.items[i], "") << i;
 }
 
 TEST(ReadUsbStorList, AnUnreadableListLeavesTheSnapshotAsItWas)
@@ -95,11 +92,21 @@ TEST(IsCounterText, AcceptsOnlyPlainDecimalsFromZeroToTwentyFive)
         bool counter;
     };
     const Case cases[] = {
-        {"0", true}, {"1", true}, {"9", true}, {"10", true}, {"25", true}, {"26", false}, {"100", false},
-        {"-1", false}, {"01", false}, {"+1", false}, {" 1", false}, {"", false}, {"USBSTOR\\Disk&Ven_A\\1&0", false},
+        {"0", true},
+        {"1", true},
+        {"9", true},
+        {"10", true},
+        {"25", true},
+        {"26", false},
+        {"100", false},
+        {"-1", false},
+        {"01", false},
+        {"+1", false},
+        {" 1", false},
+        {"", false},
+        {"USBSTOR\\Disk&Ven_A\\1&0", false},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(IsCounterText(c.text), c.counter) << '"' << c.text << '"';
+    for (const auto& c : cases) EXPECT_EQ(IsCounterText(c.text), c.counter) << '"' << c.text << '"';
 }
 
 TEST(IsUsbStoragePath, TheLettersAfterTheComputersOwnVolumesAreUsbStorage)
@@ -111,20 +118,20 @@ TEST(IsUsbStoragePath, TheLettersAfterTheComputersOwnVolumesAreUsbStorage)
         bool onUsb;
     };
     const Case cases[] = {
-        {4, 1, "F:\\Backup", true},    // threshold E: three own volumes C, D, E
-        {4, 1, "E:\\Backup", false},
-        {4, 1, "C:\\Backup", false},
-        {2, 1, "D:\\Backup", true},    // the Linux view: C: plus one stick
-        {2, 1, "c:\\Backup", true},    // a lowercase letter is above every uppercase one
-        {2, 1, "", false},             // an empty path has the code 0
-        {2, 1, "\xE4:\\x", false},     // a byte above 127 is a negative code
-        {4, 0, "Z:\\Backup", false},   // no USB storage device: everything is local
+        {4, 1, "F:\\Backup", true},  // threshold E: three own volumes C, D, E
+        {4, 1, "E:\\Backup", false}, {4, 1, "C:\\Backup", false},
+        {2, 1, "D:\\Backup", true},   // the Linux view: C: plus one stick
+        {2, 1, "c:\\Backup", true},   // a lowercase letter is above every uppercase one
+        {2, 1, "", false},            // an empty path has the code 0
+        {2, 1, "\xE4:\\x", false},    // a byte above 127 is a negative code
+        {4, 0, "Z:\\Backup", false},  // no USB storage device: everything is local
         {0, 0, "z:\\Backup", false},
     };
     for (const auto& c : cases) {
         ScriptedUsbSource source;
         source.counts = {c.volumes, c.usb};
-        EXPECT_EQ(IsUsbStoragePath(source, c.path), c.onUsb) << c.path << " V=" << c.volumes << " U=" << c.usb;
+        EXPECT_EQ(IsUsbStoragePath(source, c.path), c.onUsb)
+            << c.path << " V=" << c.volumes << " U=" << c.usb;
     }
 }
 

@@ -29,8 +29,7 @@ public:
     std::vector<UsbVolume> volumes() const override { return {}; }
     bool storageList(std::vector<UsbStorValue>& out) const override
     {
-        if (readable)
-            out = values;
+        if (readable) out = values;
         return readable;
     }
     UsbVolumeCounts volumeCounts() const override { return counts; }
@@ -39,8 +38,7 @@ public:
     void setList(std::uint32_t counter, const std::vector<std::string>& devices)
     {
         values = {{"Count", {}, counter}, {"NextInstance", {}, counter}};
-        for (std::size_t i = 0; i < devices.size(); ++i)
-            values.push_back({std::to_string(i), devices[i], 0});
+        for (std::size_t i = 0; i < devices.size(); ++i) values.push_back({std::to_string(i), devices[i], 0});
     }
 };
 
@@ -69,8 +67,8 @@ class StampedFileSystem final : public IFileSystem {
 public:
     StampedFileSystem(IFileSystem& real, const DriveMap& drives) : m_real(real), m_drives(drives) {}
 
-    std::deque<FileTime> queuedStamps;  ///< handed out before the clock's own
-    bool failWrites = false;            ///< writes into created files fail
+    std::deque<FileTime> queuedStamps;          ///< handed out before the clock's own
+    bool failWrites = false;                    ///< writes into created files fail
     std::optional<std::uint32_t> pinnedDrives;  ///< logical drives; USB letters are all but C:
 
     void stampNow(const std::string& path) { m_stamps[key(path)] = nextStamp(); }
@@ -83,11 +81,9 @@ public:
     bool directoryExists(const std::string& path) const override { return m_real.directoryExists(path); }
     bool stat(const std::string& path, FileStat& out) const override
     {
-        if (!m_real.stat(path, out))
-            return false;
+        if (!m_real.stat(path, out)) return false;
         const auto it = m_stamps.find(key(path));
-        if (it != m_stamps.end())
-            out.creationTime = it->second;
+        if (it != m_stamps.end()) out.creationTime = it->second;
         return true;
     }
     bool createDirectory(const std::string& path) override { return m_real.createDirectory(path); }
@@ -98,35 +94,39 @@ public:
     }
     bool copyFile(const std::string& from, const std::string& to, bool failIfExists) override
     {
-        if (!m_real.copyFile(from, to, failIfExists))
-            return false;
+        if (!m_real.copyFile(from, to, failIfExists)) return false;
         stampNow(to);
         return true;
     }
-    bool readFile(const std::string& path, std::string& out) const override { return m_real.readFile(path, out); }
+    bool readFile(const std::string& path, std::string& out) const override
+    {
+        return m_real.readFile(path, out);
+    }
     bool writeFile(const std::string& path, const std::string& data, bool ownerOnly) override
     {
-        if (!m_real.writeFile(path, data, ownerOnly))
-            return false;
+        if (!m_real.writeFile(path, data, ownerOnly)) return false;
         stampNow(path);
         return true;
     }
-    std::unique_ptr<IReadStream> openRead(const std::string& path) const override { return m_real.openRead(path); }
+    std::unique_ptr<IReadStream> openRead(const std::string& path) const override
+    {
+        return m_real.openRead(path);
+    }
     std::unique_ptr<IWriteStream> createWhole(const std::string& path) override
     {
         auto real = m_real.createWhole(path);
-        if (!real)
-            return real;
+        if (!real) return real;
         return std::make_unique<StampingWrite>(*this, path, std::move(real));
     }
-    std::uint32_t logicalDrives() const override { return pinnedDrives ? *pinnedDrives : m_real.logicalDrives(); }
+    std::uint32_t logicalDrives() const override
+    {
+        return pinnedDrives ? *pinnedDrives : m_real.logicalDrives();
+    }
     DriveType driveType(const std::string& root) const override
     {
-        if (!pinnedDrives)
-            return m_real.driveType(root);
+        if (!pinnedDrives) return m_real.driveType(root);
         const int bit = root.empty() ? -1 : root[0] - 'A';
-        if (bit < 0 || bit > 25 || (*pinnedDrives & (1u << bit)) == 0)
-            return DriveType::NoRootDir;
+        if (bit < 0 || bit > 25 || (*pinnedDrives & (1u << bit)) == 0) return DriveType::NoRootDir;
         return root[0] == 'C' ? DriveType::Fixed : DriveType::Removable;
     }
 
@@ -137,7 +137,10 @@ private:
             : m_owner(owner), m_path(std::move(path)), m_real(std::move(real))
         {
         }
-        bool write(const char* data, std::size_t size) override { return !m_owner.failWrites && m_real->write(data, size); }
+        bool write(const char* data, std::size_t size) override
+        {
+            return !m_owner.failWrites && m_real->write(data, size);
+        }
         bool writeAt(std::uint64_t offset, const char* data, std::size_t size) override
         {
             return m_real->writeAt(offset, data, size);
@@ -145,8 +148,7 @@ private:
         std::uint64_t position() const override { return m_real->position(); }
         bool commit() override
         {
-            if (!m_real->commit())
-                return false;
+            if (!m_real->commit()) return false;
             m_owner.stampNow(m_path);
             return true;
         }

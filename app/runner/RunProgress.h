@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace vantle {
+
+/// What a silent run reports while it works, for a caller that shows progress (vantle-cli on a
+/// terminal). Called on the thread that performs the run.
+class IRunProgress {
+public:
+    virtual ~IRunProgress() = default;
+    /// A copy pass over `files` selected files begins (a Sync run has two).
+    virtual void copyPassStarting(std::size_t files) = 0;
+    /// One copy of the pass ended; `bytes` is the size of the copied file.
+    virtual void fileCopied(std::uint64_t bytes, bool ok) = 0;
+    /// A Zip Backup run packs: `done` of `total` bytes of the selected files.
+    virtual void archiveProgress(std::uint64_t done, std::uint64_t total) = 0;
+};
+
+}  // namespace vantle

@@ -1,0 +1,158 @@
+#include "app/runner/Runner.h"
+
+#include "app/runner/ReportingSync.h"
+#include "app/runner/RunWindow.h"
+#include "app/runner/RunnerCore.h"
+#include "app/runner/syncThread.h"
+#include "engine/TSync.h"
+#include "platform/LineFile.h"
+#include "platform/MessageBox.h"
+#include "platform/Values.h"
+
+#include <QMetaObject>
+
+#include <exception>
+#include <utility>
+
+namespace vantle {
+
+namespace {
+
+/// The task name: the task file's name without its folder and its extension.
+std::string taskNameOf(const std::string& taskFile)
+{
+    const std::size_t slash = taskFile.find_last_of('\\');
+    std::string name = slash == std::string::npos ? taskFile : taskFile.substr(slash + 1);
+    const std::size_t dot = name.rfind('.');
+    if (dot != std::string::npos)
+        name.erase(dot);
+    return name;
+}
+
+std::optional<int> intAt(const std::vector<std::string>& lines, int index)
+{
+    if (index < 0 || static_cast<std::size_t>(index) >= lines.size())
+        return std::nullopt;
+    return parseInt(lines[static_cast<std::size_t>(index)]);
+}
+
+/// The run target, or "0" when the lines it is made of can no longer be read (the task file
+/// changed since it was loaded).
+std::string runTargetOf(const TSync& engine, const std::vector<std::string>& lines, const std::string& name,
+                        char drive)
+{
+    if (lines.size() <= 2)
+        return "0";
+    const char mode = lines[0].size() >= 2 ? lines[0][1] : '\0';
+    if (mode == '1' || mode == '2') {
+        const std::optional<int> block = intAt(lines, 7);
+        if (!block || !intAt(lines, *block))
+            return "0";
+    }
+    return engine.RunTarget(lines, name, drive);
+}
+
+}  // namespace
+
+RunResult RunDesk::perform(const RunRequest& request)
+{
+    // Whatever escapes the run goes to the error box; nothing crosses into the event loop.
+    try {
+        return performSteps(request);
+    } catch (const std::exception& error) {
+        return {RunOutcome::RunFailed, error.what()};
+    } catch (...) {
+        return {RunOutcome::RunFailed, "Unknown error"};
+    }
+}
+
+RunResult RunDesk::performSteps(const RunRequest& request)
+{
+    const RunnerServices& s = m_services;
+    EngineContext context{s.fs, s.clock, s.formats, s.programFolder};
+    std::unique_ptr<IRunWindow> window;
+    std::unique_ptr<TSync> silent;
+    TSync* engine = nullptr;
+    if (request.interactive) {
+        if (!s.runWindows)
+            return {RunOutcome::RunFailed, "There is no run window for an interactive run."};
+        window = s.runWindows->createRunWindow(std::move(context));
+        engine = &window->engine();
+    } else {
+        if (s.progress)
+            silent = std::make_unique<ReportingSync>(std::move(context), s.messages, *s.progress);
+        else
+            silent = std::make_unique<TSync>(std::move(context), s.messages);
+        engine = silent.get();
+    }
+
+    if (!engine->LoadTask(request.taskFile))
+        return {RunOutcome::NotLoaded, {}};
+    std::vector<std::string> lines;
+    const bool read = readLineFile(s.fs, request.taskFile, lines);
+    const std::string source = read && lines.size() > 1 ? lines[1] : "0";
+    const std::string target = read ? runTargetOf(*engine, lines, taskNameOf(request.taskFile), request.drive) : "0";
+    engine->PrepareFolders(source, target, true);
+    if (window)
+        window->showRun();
+    else
+        engine->RunTask();
+    return {RunOutcome::Performed, {}};
+}
+
+void RunDesk::finish(const std::string& taskFile, RunOutcome outcome, const std::string& error)
+{
+    if (outcome == RunOutcome::StampFailed || outcome == RunOutcome::RunFailed)
+        m_services.messages.show(error, {}, MsgKind::Error);
+    if (m_services.observer)
+        m_services.observer->runEnded(taskFile, outcome, error);
+}
+
+bool RunnerCore::post(std::function<void(RunDesk&)> work)
+{
+    std::shared_lock lock(gate);
+    if (!open || !desk)
+        return false;
+    RunDesk* target = desk;
+    // Queued on the desk: performed whenever the user-interface thread processes events. When
+    // the desk goes first, Qt destroys the queued call without calling it.
+    QMetaObject::invokeMethod(
+        target, [target, work = std::move(work)] { work(*target); }, Qt::QueuedConnection);
+    return true;
+}
+
+Runner::Runner(RunnerServices services)
+    : m_core(std::make_shared<RunnerCore>(std::move(services))),
+      m_desk(std::make_unique<RunDesk>(m_core->services))
+{
+    m_core->desk = m_desk.get();
+}
+
+Runner::~Runner()
+{
+    {
+        std::unique_lock lock(m_core->gate);
+        m_core->open = false;
+        m_core->desk = nullptr;
+    }
+    // Drops the hand-overs not performed yet; their threads learn that the runner has gone.
+    m_desk.reset();
+}
+
+void Runner::StartRun(const std::string& taskRef, bool interactive, char drive)
+{
+    auto* thread = new syncThread(m_core, resolveTaskRef(m_core->services.programFolder, taskRef), interactive, drive);
+    // A thread is deleted once it has finished; one still running when the runner goes is
+    // never deleted (deleting a running QThread aborts the program).
+    QObject::connect(thread, &QThread::finished, m_desk.get(), [thread] { thread->deleteLater(); });
+    thread->start();
+}
+
+std::string Runner::resolveTaskRef(const std::string& programFolder, const std::string& taskRef)
+{
+    if (taskRef.find('\\') != std::string::npos)
+        return taskRef;
+    return programFolder + "Task\\" + taskRef + ".tsk";
+}
+
+}  // namespace vantle

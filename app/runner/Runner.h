@@ -1,0 +1,87 @@
+#pragma once
+
+#include "engine/RunStarter.h"
+#include "platform/DateTime.h"
+
+#include <memory>
+#include <string>
+
+namespace vantle {
+
+class IFileSystem;
+class IMessageBox;
+class IRunProgress;
+class IRunWindowFactory;
+struct RunnerCore;
+class RunDesk;
+
+/// How a run request ended.
+enum class RunOutcome {
+    /// The task file could not be loaded: nothing was run, stamped or shown.
+    NotLoaded,
+    /// The run took place and the log header was stamped.
+    Performed,
+    /// The run took place; the stamp failed and its error was shown.
+    StampFailed,
+    /// An error escaped the run; it was shown and nothing was stamped.
+    RunFailed,
+};
+
+/// Told when a request has ended, on the user-interface thread (after its error box, if any).
+/// The main window needs none; vantle-cli and tests wait for it.
+class IRunObserver {
+public:
+    virtual ~IRunObserver() = default;
+    virtual void runEnded(const std::string& taskFile, RunOutcome outcome, const std::string& error) = 0;
+};
+
+/// What the runner works with. Every reference must outlive the runner.
+struct RunnerServices {
+    IFileSystem& fs;
+    const IClock& clock;
+    RegionalFormats formats;
+    /// The program folder in Windows form, with its trailing backslash.
+    std::string programFolder;
+    /// The result box of a silent Backup run and the standard error box of a failed request.
+    IMessageBox& messages;
+    /// The run windows of interactive runs; without it an interactive request fails with an
+    /// error box.
+    IRunWindowFactory* runWindows = nullptr;
+    /// Progress of silent runs, for a caller that shows it.
+    IRunProgress* progress = nullptr;
+    IRunObserver* observer = nullptr;
+    /// Folder of the run locks; empty: the user's runtime folder.
+    std::string lockFolder = {};
+};
+
+/// The task runner: every run request, whoever makes it, becomes one worker thread
+/// (`syncThread`) that hands the run over to the user-interface thread, waits until it is over
+/// and then stamps the task's log header.
+///
+/// Make and destroy the runner on the user-interface thread. The run itself is performed there
+/// whenever that thread processes events, also inside a run window or a message box. Two
+/// requests for one task file (by name or by path) never run at the same time, in this process
+/// or in another copy of the program: the later one waits on its worker thread.
+///
+/// Destroying the runner neither waits for nor stops the requests in progress: a request that
+/// has not been performed yet is dropped, and its thread parks until the process ends.
+class Runner final : public IRunStarter {
+public:
+    explicit Runner(RunnerServices services);
+    ~Runner() override;
+    Runner(const Runner&) = delete;
+    Runner& operator=(const Runner&) = delete;
+
+    /// Starts one `syncThread` for the request and returns at once.
+    void StartRun(const std::string& taskRef, bool interactive, char drive) override;
+
+    /// The task file of a task reference: a reference holding a backslash is the task file's
+    /// full path; otherwise it is a task name in the program folder's Task folder.
+    static std::string resolveTaskRef(const std::string& programFolder, const std::string& taskRef);
+
+private:
+    std::shared_ptr<RunnerCore> m_core;
+    std::unique_ptr<RunDesk> m_desk;
+};
+
+}  // namespace vantle
