@@ -35,7 +35,8 @@ QLabel* makeText(QWidget* parent, const char* name)
 }  // namespace
 
 frmPop::frmPop(QWidget* parent)
-    : QFrame(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus)
+    : QFrame(parent,
+             Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus)
 {
     setObjectName(QStringLiteral("frmPop"));
     setAttribute(Qt::WA_ShowWithoutActivating);
@@ -68,6 +69,7 @@ frmPop::frmPop(QWidget* parent)
 
     m_stay = new QTimer(this);
     m_stay->setSingleShot(true);
+    m_stay->setTimerType(Qt::PreciseTimer);  // a coarse timer may end the stay 5% early
     m_stay->setInterval(kStayMs);
     connect(m_stay, &QTimer::timeout, this, &QWidget::hide);
     connect(m_slide, &QPropertyAnimation::finished, m_stay, qOverload<>(&QTimer::start));
@@ -112,23 +114,13 @@ void frmPop::show(const std::string& title, const std::string& message)
     m_slide->setStartValue(startPosition());
     m_slide->setEndValue(restPosition());
     QWidget::show();
-    raise();
     m_slide->start();
 }
 
-void frmPop::mousePressEvent(QMouseEvent* event)
-{
-    event->accept();
-}
+void frmPop::mousePressEvent(QMouseEvent* event) { event->accept(); }
 
-void frmPop::mouseReleaseEvent(QMouseEvent* event)
-{
-    event->accept();
-}
+void frmPop::mouseReleaseEvent(QMouseEvent* event) { event->accept(); }
 
-void frmPop::mouseDoubleClickEvent(QMouseEvent* event)
-{
-    event->accept();
-}
+void frmPop::mouseDoubleClickEvent(QMouseEvent* event) { event->accept(); }
 
 }  // namespace vantle

@@ -1,5 +1,7 @@
 #include "cli/Cli.h"
 
+#include "cli/CliRun.h"
+
 #include "app/ProgramFolder.h"
 #include "app/TaskDetails.h"
 #include "app/TaskFiles.h"
@@ -67,6 +69,10 @@ const std::vector<CliCommand>& cliCommands()
     static const std::vector<CliCommand> commands = {
         {"list", "", "print the task names, one a line, in the main window's order", &listTasks},
         {"show", "NAME", "print the details rows of a task: caption, a tab, value", &showTask},
+        {"run", "NAME [--drive LETTER]",
+         "run a task silently, as a scheduled run does (LETTER: a USB task's drive)", &runCommand},
+        {"due", "[--at \"YYYY-MM-DD HH:MM:SS\"]",
+         "print the runs a rebuild of the pending-run list then makes", &dueCommand},
     };
     return commands;
 }
@@ -79,7 +85,12 @@ std::string cliUsage()
          << "Commands:\n";
     for (const auto& command : cliCommands()) {
         std::string call = std::string(command.name) + (*command.arguments ? " " : "") + command.arguments;
-        call.resize(std::max<std::size_t>(call.size(), 12), ' ');
+        if (call.size() > 12) {
+            // A long call gets a line of its own, its help below it.
+            text << "  " << call << "\n" << std::string(16, ' ') << command.help << "\n";
+            continue;
+        }
+        call.resize(12, ' ');
         text << "  " << call << "  " << command.help << "\n";
     }
     text << "\n"

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QLabel>
 #include <QListWidget>
@@ -32,6 +33,18 @@ QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, int x,
     label->adjustSize();
     label->move(x, y);
     return label;
+}
+
+/// Narrows a caption's font until its text fits the caption's fixed width, as the layout's
+/// places were set for a narrow dialog font.
+void fitCaption(QLabel* label, int width)
+{
+    QFont narrow = label->font();
+    for (int stretch = 100; stretch >= 60; stretch -= 5) {
+        narrow.setStretch(stretch);
+        if (QFontMetrics(narrow).horizontalAdvance(label->text()) <= width) break;
+    }
+    label->setFont(narrow);
 }
 
 /// A percent meter: the filled part navy, the empty part in the dialog's colour.
@@ -67,8 +80,14 @@ TfrmSync::TfrmSync(EngineContext context, QWidget* parent)
     setWindowTitle(QStringLiteral("Sync"));
     setFixedSize(403, 275);
     move(270, 112);
+    // The places below are laid out for a small dialog font (11 pixels high).
+    QFont small = font();
+    small.setPixelSize(11);
+    setFont(small);
 
     m_label2 = makeLabel(this, "Label2", QStringLiteral("Operation :"), 16, 8);
+    fitCaption(m_label2, 72 - 16 - 2);
+    m_label2->adjustSize();
 
     // The operation line holds whole log entries, line feeds and all; only the first line
     // shows, from the top.
@@ -118,17 +137,14 @@ void TfrmSync::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
     // The first tick comes a full second after the window appears, however long the task took
     // to load and prepare.
-    if (!m_finished && !m_running)
-        m_timer1->start();
+    if (!m_finished && !m_running) m_timer1->start();
 }
 
 void TfrmSync::Timer1Timer()
 {
-    if (!m_armed || m_running)
-        return;
+    if (!m_armed || m_running) return;
     // The archive writer lets events through; the timer must not start a second run then.
-    if (m_engine->mode() == SyncMode::ZipBackup)
-        m_armed = false;
+    if (m_engine->mode() == SyncMode::ZipBackup) m_armed = false;
     m_running = true;
     m_btnClose->setEnabled(false);
     m_lastRefresh.start();
@@ -149,10 +165,7 @@ void TfrmSync::Timer1Timer()
     }
 }
 
-void TfrmSync::btnCloseClick()
-{
-    close();
-}
+void TfrmSync::btnCloseClick() { close(); }
 
 void TfrmSync::reject()
 {
@@ -190,11 +203,13 @@ void TfrmSync::showZipMeters()
 {
     m_tlItem->setText(QStringLiteral("Item Progress:"));
     m_tlItem->setGeometry(16, 30, 65, 13);
+    fitCaption(m_tlItem, 65);
     m_tlItem->show();
     m_abMeter1->move(105, 30);
     m_abMeter1->show();
     m_tlArch->setText(QStringLiteral("Archive Progress:"));
     m_tlArch->setGeometry(16, 50, 65, 13);
+    fitCaption(m_tlArch, 65);
     m_tlArch->show();
     m_abMeter2->move(105, 50);
     m_abMeter2->show();
@@ -202,27 +217,23 @@ void TfrmSync::showZipMeters()
     m_memo1->setGeometry(m_memo1->x(), 90, m_memo1->width(), 135);
 }
 
-void TfrmSync::itemProgress(int percent)
-{
-    m_abMeter1->setValue(percent);
-}
+void TfrmSync::itemProgress(int percent) { m_abMeter1->setValue(percent); }
 
 void TfrmSync::archiveProgress(int percent)
 {
     m_abMeter2->setValue(percent);
+    // The writer reports no entry progress once the archive is complete; its last entry is
+    // done then too.
+    if (percent >= 100) m_abMeter1->setValue(100);
 }
 
-void TfrmSync::processEvents()
-{
-    QCoreApplication::processEvents();
-}
+void TfrmSync::processEvents() { QCoreApplication::processEvents(); }
 
 void TfrmSync::refreshWhileBusy()
 {
     // A Sync or Backup run handles no events until it ends; a repaint now and then still shows
     // how far it got, without letting the user act on the window.
-    if (!m_running || !isVisible() || m_lastRefresh.elapsed() < kBusyRefreshMs)
-        return;
+    if (!m_running || !isVisible() || m_lastRefresh.elapsed() < kBusyRefreshMs) return;
     m_lastRefresh.restart();
     m_memo1->doItemsLayout();
     m_memo1->scrollToBottom();

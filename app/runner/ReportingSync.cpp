@@ -10,7 +10,10 @@ class ReportingSync::ZipRelay final : public IZipProgress {
 public:
     explicit ZipRelay(IRunProgress& progress) : m_progress(progress) {}
     void entryProgress(std::uint64_t, std::uint64_t) override {}
-    void archiveProgress(std::uint64_t done, std::uint64_t total) override { m_progress.archiveProgress(done, total); }
+    void archiveProgress(std::uint64_t done, std::uint64_t total) override
+    {
+        m_progress.archiveProgress(done, total);
+    }
     // A silent run lets no events through while it packs, as without a report.
     void processEvents() override {}
 
@@ -19,7 +22,9 @@ private:
 };
 
 ReportingSync::ReportingSync(EngineContext context, IMessageBox& messages, IRunProgress& progress)
-    : TSync(std::move(context), messages), m_progress(progress), m_zipRelay(std::make_unique<ZipRelay>(progress))
+    : TSync(std::move(context), messages),
+      m_progress(progress),
+      m_zipRelay(std::make_unique<ZipRelay>(progress))
 {
 }
 
@@ -31,8 +36,8 @@ void ReportingSync::copyPassStarting(std::size_t count)
     m_progress.copyPassStarting(count);
 }
 
-void ReportingSync::copyAttempted(const std::string& from, const std::string& to, const std::string& entry, bool ok,
-                                  bool replaced)
+void ReportingSync::copyAttempted(const std::string& from, const std::string& to, const std::string& entry,
+                                  bool ok, bool replaced)
 {
     TSync::copyAttempted(from, to, entry, ok, replaced);
     FileStat stat;
@@ -40,9 +45,6 @@ void ReportingSync::copyAttempted(const std::string& from, const std::string& to
     m_progress.fileCopied(sized ? stat.size : 0, ok);
 }
 
-IZipProgress* ReportingSync::zipProgress()
-{
-    return m_zipRelay.get();
-}
+IZipProgress* ReportingSync::zipProgress() { return m_zipRelay.get(); }
 
 }  // namespace vantle

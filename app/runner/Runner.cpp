@@ -24,15 +24,13 @@ std::string taskNameOf(const std::string& taskFile)
     const std::size_t slash = taskFile.find_last_of('\\');
     std::string name = slash == std::string::npos ? taskFile : taskFile.substr(slash + 1);
     const std::size_t dot = name.rfind('.');
-    if (dot != std::string::npos)
-        name.erase(dot);
+    if (dot != std::string::npos) name.erase(dot);
     return name;
 }
 
 std::optional<int> intAt(const std::vector<std::string>& lines, int index)
 {
-    if (index < 0 || static_cast<std::size_t>(index) >= lines.size())
-        return std::nullopt;
+    if (index < 0 || static_cast<std::size_t>(index) >= lines.size()) return std::nullopt;
     return parseInt(lines[static_cast<std::size_t>(index)]);
 }
 
@@ -41,13 +39,11 @@ std::optional<int> intAt(const std::vector<std::string>& lines, int index)
 std::string runTargetOf(const TSync& engine, const std::vector<std::string>& lines, const std::string& name,
                         char drive)
 {
-    if (lines.size() <= 2)
-        return "0";
+    if (lines.size() <= 2) return "0";
     const char mode = lines[0].size() >= 2 ? lines[0][1] : '\0';
     if (mode == '1' || mode == '2') {
         const std::optional<int> block = intAt(lines, 7);
-        if (!block || !intAt(lines, *block))
-            return "0";
+        if (!block || !intAt(lines, *block)) return "0";
     }
     return engine.RunTarget(lines, name, drive);
 }
@@ -74,8 +70,7 @@ RunResult RunDesk::performSteps(const RunRequest& request)
     std::unique_ptr<TSync> silent;
     TSync* engine = nullptr;
     if (request.interactive) {
-        if (!s.runWindows)
-            return {RunOutcome::RunFailed, "There is no run window for an interactive run."};
+        if (!s.runWindows) return {RunOutcome::RunFailed, "There is no run window for an interactive run."};
         window = s.runWindows->createRunWindow(std::move(context));
         engine = &window->engine();
     } else {
@@ -86,12 +81,12 @@ RunResult RunDesk::performSteps(const RunRequest& request)
         engine = silent.get();
     }
 
-    if (!engine->LoadTask(request.taskFile))
-        return {RunOutcome::NotLoaded, {}};
+    if (!engine->LoadTask(request.taskFile)) return {RunOutcome::NotLoaded, {}};
     std::vector<std::string> lines;
     const bool read = readLineFile(s.fs, request.taskFile, lines);
     const std::string source = read && lines.size() > 1 ? lines[1] : "0";
-    const std::string target = read ? runTargetOf(*engine, lines, taskNameOf(request.taskFile), request.drive) : "0";
+    const std::string target =
+        read ? runTargetOf(*engine, lines, taskNameOf(request.taskFile), request.drive) : "0";
     engine->PrepareFolders(source, target, true);
     if (window)
         window->showRun();
@@ -104,15 +99,13 @@ void RunDesk::finish(const std::string& taskFile, RunOutcome outcome, const std:
 {
     if (outcome == RunOutcome::StampFailed || outcome == RunOutcome::RunFailed)
         m_services.messages.show(error, {}, MsgKind::Error);
-    if (m_services.observer)
-        m_services.observer->runEnded(taskFile, outcome, error);
+    if (m_services.observer) m_services.observer->runEnded(taskFile, outcome, error);
 }
 
 bool RunnerCore::post(std::function<void(RunDesk&)> work)
 {
     std::shared_lock lock(gate);
-    if (!open || !desk)
-        return false;
+    if (!open || !desk) return false;
     RunDesk* target = desk;
     // Queued on the desk: performed whenever the user-interface thread processes events. When
     // the desk goes first, Qt destroys the queued call without calling it.
@@ -135,23 +128,36 @@ Runner::~Runner()
         m_core->open = false;
         m_core->desk = nullptr;
     }
-    // Drops the hand-overs not performed yet; their threads learn that the runner has gone.
+    // A thread whose request has ended is about to return: collect it. The others are left
+    // alone (deleting a running QThread aborts the program); they park until the process ends.
+    for (syncThread* thread : m_threads) {
+        if (thread->served()) {
+            thread->wait();
+            delete thread;
+        }
+    }
+    // Drops the hand-overs not performed yet (their threads learn that the runner has gone) and
+    // the pending deletions of the threads collected above.
     m_desk.reset();
 }
 
 void Runner::StartRun(const std::string& taskRef, bool interactive, char drive)
 {
-    auto* thread = new syncThread(m_core, resolveTaskRef(m_core->services.programFolder, taskRef), interactive, drive);
-    // A thread is deleted once it has finished; one still running when the runner goes is
-    // never deleted (deleting a running QThread aborts the program).
-    QObject::connect(thread, &QThread::finished, m_desk.get(), [thread] { thread->deleteLater(); });
+    auto* thread =
+        new syncThread(m_core, resolveTaskRef(m_core->services.programFolder, taskRef), interactive, drive);
+    m_threads.insert(thread);
+    // A thread is deleted here once it has finished (its last steps end at once).
+    QObject::connect(thread, &QThread::finished, m_desk.get(), [this, thread] {
+        m_threads.erase(thread);
+        thread->wait();
+        delete thread;
+    });
     thread->start();
 }
 
 std::string Runner::resolveTaskRef(const std::string& programFolder, const std::string& taskRef)
 {
-    if (taskRef.find('\\') != std::string::npos)
-        return taskRef;
+    if (taskRef.find('\\') != std::string::npos) return taskRef;
     return programFolder + "Task\\" + taskRef + ".tsk";
 }
 

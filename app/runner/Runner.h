@@ -4,6 +4,7 @@
 #include "platform/DateTime.h"
 
 #include <memory>
+#include <set>
 #include <string>
 
 namespace vantle {
@@ -14,6 +15,7 @@ class IRunProgress;
 class IRunWindowFactory;
 struct RunnerCore;
 class RunDesk;
+class syncThread;
 
 /// How a run request ended.
 enum class RunOutcome {
@@ -58,13 +60,15 @@ struct RunnerServices {
 /// (`syncThread`) that hands the run over to the user-interface thread, waits until it is over
 /// and then stamps the task's log header.
 ///
-/// Make and destroy the runner on the user-interface thread. The run itself is performed there
-/// whenever that thread processes events, also inside a run window or a message box. Two
-/// requests for one task file (by name or by path) never run at the same time, in this process
-/// or in another copy of the program: the later one waits on its worker thread.
+/// Make, call and destroy the runner on the user-interface thread (destroy it outside its runs).
+/// The run itself is performed there whenever that thread processes events, also inside a run
+/// window or a message box. Two requests for one task file (by name or by path) never run at the
+/// same time, in this process or in another copy of the program (vantle-cli): the later one
+/// waits on its worker thread.
 ///
 /// Destroying the runner neither waits for nor stops the requests in progress: a request that
-/// has not been performed yet is dropped, and its thread parks until the process ends.
+/// has not been performed yet is dropped, and its thread parks until the process ends. Threads
+/// whose request has ended are collected.
 class Runner final : public IRunStarter {
 public:
     explicit Runner(RunnerServices services);
@@ -82,6 +86,8 @@ public:
 private:
     std::shared_ptr<RunnerCore> m_core;
     std::unique_ptr<RunDesk> m_desk;
+    /// Threads not deleted yet; used on the user-interface thread only.
+    std::set<syncThread*> m_threads;
 };
 
 }  // namespace vantle

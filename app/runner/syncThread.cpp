@@ -21,8 +21,7 @@ public:
     {
         {
             std::lock_guard lock(m_mutex);
-            if (m_settled)
-                return;
+            if (m_settled) return;
             m_settled = true;
             m_result = std::move(result);
         }
@@ -45,8 +44,12 @@ private:
 /// Travels with the queued call: if the call is destroyed without being made, the hand-over is
 /// settled with nothing, so the waiting thread does not wait for ever.
 struct HandOverGuard {
-    std::shared_ptr<HandOver> handOver;
+    explicit HandOverGuard(std::shared_ptr<HandOver> made) : handOver(std::move(made)) {}
     ~HandOverGuard() { handOver->settle(std::nullopt); }
+    HandOverGuard(const HandOverGuard&) = delete;
+    HandOverGuard& operator=(const HandOverGuard&) = delete;
+
+    std::shared_ptr<HandOver> handOver;
 };
 
 /// A task file's place among the runs in progress of this process: made, it waits until no
@@ -82,8 +85,7 @@ private:
     std::mutex mutex;
     std::condition_variable never;
     std::unique_lock lock(mutex);
-    for (;;)
-        never.wait(lock);
+    for (;;) never.wait(lock);
 }
 
 }  // namespace
@@ -102,16 +104,16 @@ std::string syncThread::logPathOf(const std::string& taskFile)
     std::string name = slash == std::string::npos ? taskFile : taskFile.substr(slash + 1);
     folder.resize(folder.size() >= 5 ? folder.size() - 5 : 0);
     const std::size_t dot = name.rfind('.');
-    if (dot != std::string::npos)
-        name.erase(dot);
+    if (dot != std::string::npos) name.erase(dot);
     return folder + "Log\\" + name + ".log";
 }
 
 namespace {
 
-/// The body of one request. False when the runner went before the request ended.
+/// The body of one request; sets `served` once the request has ended. False when the runner
+/// went before that.
 bool serveRequest(RunnerCore& core, const std::string& taskFile, const std::string& logFile, bool interactive,
-                  char drive)
+                  char drive, std::atomic<bool>& served)
 {
     // Runs of one task never overlap: first within this process, then between processes. The
     // wait happens here, on the worker thread, never on the user-interface thread.
@@ -121,22 +123,19 @@ bool serveRequest(RunnerCore& core, const std::string& taskFile, const std::stri
     runLock.acquire();
 
     auto handOver = std::make_shared<HandOver>();
-    const bool posted = core.post([guard = std::make_shared<HandOverGuard>(HandOverGuard{handOver}),
+    const bool posted = core.post([guard = std::make_shared<HandOverGuard>(handOver),
                                    request = RunRequest{taskFile, interactive, drive}](RunDesk& desk) {
         guard->handOver->settle(desk.perform(request));
     });
-    if (!posted)
-        return false;
+    if (!posted) return false;
     const std::optional<RunResult> result = handOver->wait();
-    if (!result)
-        return false;
+    if (!result) return false;
 
     RunOutcome outcome = result->outcome;
     std::string error = result->error;
     if (outcome == RunOutcome::Performed) {
         std::shared_lock gate(core.gate);
-        if (!core.open)
-            return false;
+        if (!core.open) return false;
         const RunnerServices& s = core.services;
         const StampResult stamp = TaskLog(s.fs, s.clock, s.formats).StampLogHeader(logFile, !interactive);
         if (!stamp) {
@@ -145,7 +144,10 @@ bool serveRequest(RunnerCore& core, const std::string& taskFile, const std::stri
         }
     }
     runLock.release();
-    return core.post([taskFile, outcome, error](RunDesk& desk) { desk.finish(taskFile, outcome, error); });
+    // From here on the thread only returns, so the runner's end may wait for it.
+    served = true;
+    core.post([taskFile, outcome, error](RunDesk& desk) { desk.finish(taskFile, outcome, error); });
+    return true;
 }
 
 }  // namespace
@@ -153,7 +155,7 @@ bool serveRequest(RunnerCore& core, const std::string& taskFile, const std::stri
 void syncThread::run()
 {
     m_logFile = logPathOf(m_taskFile);
-    if (!serveRequest(*m_core, m_taskFile, m_logFile, m_interactive, m_drive))
+    if (!serveRequest(*m_core, m_taskFile, m_logFile, m_interactive, m_drive, m_served))
         parkUntilProcessEnds();
 }
 

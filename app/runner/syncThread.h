@@ -2,6 +2,7 @@
 
 #include <QThread>
 
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -27,6 +28,9 @@ public:
     /// its extension replaced by ".log".
     static std::string logPathOf(const std::string& taskFile);
 
+    /// Set once the request has ended (its end reported): the thread then only returns.
+    bool served() const { return m_served; }
+
 protected:
     void run() override;
 
@@ -36,6 +40,7 @@ private:
     bool m_interactive;
     char m_drive;
     std::string m_logFile;
+    std::atomic<bool> m_served = false;
 };
 
 }  // namespace vantle

@@ -7,8 +7,8 @@
 
 #include "platform/HostPlatform.h"
 
-#include <QCryptographicHash>
 #include <QByteArray>
+#include <QCryptographicHash>
 
 #include <cerrno>
 #include <cstdlib>
@@ -24,15 +24,14 @@ namespace {
 std::string defaultLockFolder()
 {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (runtime && *runtime)
-        return runtime;
+    if (runtime && *runtime) return runtime;
     return "/tmp";
 }
 
 std::string pathDigest(const std::string& taskFile)
 {
-    const QByteArray digest = QCryptographicHash::hash(QByteArray::fromStdString(taskFile),
-                                                       QCryptographicHash::Sha256);
+    const QByteArray digest =
+        QCryptographicHash::hash(QByteArray::fromStdString(taskFile), QCryptographicHash::Sha256);
     return digest.toHex().left(32).toStdString();
 }
 
@@ -40,36 +39,23 @@ std::string pathDigest(const std::string& taskFile)
 
 TaskRunLock::TaskRunLock(const std::string& taskFile, std::string lockFolder)
 {
-    if (lockFolder.empty())
-        lockFolder = defaultLockFolder();
-    if (lockFolder.back() != '/')
-        lockFolder += '/';
+    if (lockFolder.empty()) lockFolder = defaultLockFolder();
+    if (lockFolder.back() != '/') lockFolder += '/';
     m_path = lockFolder + "Vantle-run-" + std::to_string(::getuid()) + "-" + pathDigest(taskFile) + ".lock";
 }
 
-TaskRunLock::~TaskRunLock()
-{
-    release();
-}
+TaskRunLock::~TaskRunLock() { release(); }
 
-bool TaskRunLock::acquire()
-{
-    return lock(true);
-}
+bool TaskRunLock::acquire() { return lock(true); }
 
-bool TaskRunLock::tryAcquire()
-{
-    return lock(false);
-}
+bool TaskRunLock::tryAcquire() { return lock(false); }
 
 bool TaskRunLock::lock(bool wait)
 {
-    if (m_fd >= 0)
-        return true;
+    if (m_fd >= 0) return true;
     // O_NOFOLLOW: in a shared folder such as /tmp, nobody can point our lock at another file.
     const int fd = ::open(m_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0)
-        return false;
+    if (fd < 0) return false;
     int result;
     do {
         result = ::flock(fd, wait ? LOCK_EX : LOCK_EX | LOCK_NB);
@@ -84,8 +70,7 @@ bool TaskRunLock::lock(bool wait)
 
 void TaskRunLock::release()
 {
-    if (m_fd < 0)
-        return;
+    if (m_fd < 0) return;
     ::flock(m_fd, LOCK_UN);
     ::close(m_fd);
     m_fd = -1;

@@ -4,9 +4,6 @@
 
 namespace vantle {
 
-bool standardErrorIsTerminal()
-{
-    return ::isatty(STDERR_FILENO) == 1;
-}
+bool standardErrorIsTerminal() { return ::isatty(STDERR_FILENO) == 1; }
 
 }  // namespace vantle

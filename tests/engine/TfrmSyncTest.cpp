@@ -57,8 +57,7 @@ public:
     {
         std::string path = m_drives.toWindows(host(relative).string()).value_or("?");
         for (char& c : path) {
-            if (c == '/')
-                c = '\\';
+            if (c == '/') c = '\\';
         }
         return path;
     }
@@ -85,8 +84,14 @@ public:
     /// '2' Zip Backup.
     Strings taskLines(char mode) const
     {
-        Strings lines = {std::string("0") + mode + " 3/1/2010 10:00:00", win("src"), win("dst"), "-1", "-1", "0",
-                         "0", "0"};
+        Strings lines = {std::string("0") + mode + " 3/1/2010 10:00:00",
+                         win("src"),
+                         win("dst"),
+                         "-1",
+                         "-1",
+                         "0",
+                         "0",
+                         "0"};
         if (mode != '0') {
             lines[7] = std::to_string(lines.size());
             lines.push_back("0");
@@ -99,21 +104,23 @@ public:
     std::string writeTask(char mode) const
     {
         std::ofstream out(host("prog/Task/Docs.tsk"), std::ios::binary | std::ios::trunc);
-        for (const std::string& line : taskLines(mode))
-            out << line << "\r\n";
+        for (const std::string& line : taskLines(mode)) out << line << "\r\n";
         return win("prog/Task/Docs.tsk");
     }
 
-    EngineContext context() { return EngineContext{*m_fs, m_clock, RegionalFormats{}, win("prog") + "\\", 1234u}; }
+    EngineContext context()
+    {
+        return EngineContext{*m_fs, m_clock, RegionalFormats{}, win("prog") + "\\", 1234u};
+    }
 
     /// Loads, prepares and arms the window as the runner does before showing it.
     void prepare(TfrmSync& window, char mode, bool arm = true) const
     {
         const std::string task = writeTask(mode);
         QVERIFY(window.engine().LoadTask(task));
-        window.engine().PrepareFolders(win("src"), window.engine().RunTarget(taskLines(mode), "Docs", '\0'), true);
-        if (arm)
-            window.ArmRun();
+        window.engine().PrepareFolders(win("src"), window.engine().RunTarget(taskLines(mode), "Docs", '\0'),
+                                       true);
+        if (arm) window.ArmRun();
     }
 
     std::string log() const { return read("prog/Log/Docs.log"); }
@@ -149,8 +156,7 @@ QStringList memo(const QWidget& window)
 {
     QStringList lines;
     const auto* list = child<QListWidget>(window, "Memo1");
-    for (int row = 0; row < list->count(); ++row)
-        lines << list->item(row)->text();
+    for (int row = 0; row < list->count(); ++row) lines << list->item(row)->text();
     return lines;
 }
 
@@ -162,8 +168,7 @@ QString q(const std::string& text)
 int occurrences(const std::string& text, const std::string& part)
 {
     int count = 0;
-    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
-        ++count;
+    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++count;
     return count;
 }
 
@@ -190,18 +195,21 @@ private Q_SLOTS:
             bool hidden;
         };
         const Place places[] = {
-            {"Label2", {16, 8}, {}, false},           {"Label1", {72, 8}, {}, false},
-            {"Bevel1", {16, 40}, {369, 10}, false},   {"AbMeter1", {80, 24}, {150, 16}, true},
-            {"AbMeter2", {248, 24}, {150, 16}, true}, {"tlItem", {224, 8}, {}, true},
-            {"tlArch", {304, 8}, {}, true},           {"Memo1", {16, 56}, {369, 169}, false},
+            {"Label2", {16, 8}, {}, false},
+            {"Label1", {72, 8}, {}, false},
+            {"Bevel1", {16, 40}, {369, 10}, false},
+            {"AbMeter1", {80, 24}, {150, 16}, true},
+            {"AbMeter2", {248, 24}, {150, 16}, true},
+            {"tlItem", {224, 8}, {}, true},
+            {"tlArch", {304, 8}, {}, true},
+            {"Memo1", {16, 56}, {369, 169}, false},
             {"btnClose", {280, 240}, {75, 25}, false},
         };
         for (const Place& place : places) {
             const auto* control = child<QWidget>(window, place.name);
             QVERIFY2(control, place.name);
             QCOMPARE(control->pos(), place.at);
-            if (!place.size.isEmpty())
-                QCOMPARE(control->size(), place.size);
+            if (!place.size.isEmpty()) QCOMPARE(control->size(), place.size);
             QVERIFY2(control->isHidden() == place.hidden, place.name);
         }
 
@@ -253,8 +261,7 @@ private Q_SLOTS:
 
         // The close button was off at every line of the run and is on again after it.
         QVERIFY(!window.closeEnabledDuringRun.empty());
-        for (bool enabled : window.closeEnabledDuringRun)
-            QVERIFY(!enabled);
+        for (bool enabled : window.closeEnabledDuringRun) QVERIFY(!enabled);
         QVERIFY(child<QPushButton>(window, "btnClose")->isEnabled());
 
         // Neither a later wait nor a late tick runs the task again.
@@ -290,8 +297,7 @@ private Q_SLOTS:
     void syncTitleCountsCopiedFilesOnly()
     {
         Bench bench;
-        for (const char* name : {"src/a.txt", "src/b.txt", "src/c.txt"})
-            bench.put(name, "x");
+        for (const char* name : {"src/a.txt", "src/b.txt", "src/c.txt"}) bench.put(name, "x");
         // The source has no folders, so t is not made there and this copy fails.
         bench.put("dst/t/d.txt", "d");
         TfrmSync window(bench.context());
@@ -315,8 +321,7 @@ private Q_SLOTS:
         QFETCH(bool, replaces);
         Bench bench;
         bench.put("src/a.txt", "new", kNew);
-        if (replaces)
-            bench.put("dst/a.txt", "old", kOld);
+        if (replaces) bench.put("dst/a.txt", "old", kOld);
         TfrmSync window(bench.context());
         bench.prepare(window, '0');
         window.Timer1Timer();
@@ -326,8 +331,7 @@ private Q_SLOTS:
         const std::string entry = "copy from :" + from + " \ncopy to :" + to + " \ncompleted\n";
         QStringList expected = {QStringLiteral("There are 1 files to check . "), q("Copy from :" + from),
                                 q("Copy to :" + to), QStringLiteral("completed!"), QStringLiteral(" ")};
-        if (replaces)
-            expected << q(entry);
+        if (replaces) expected << q(entry);
         // The target's file list was taken before the first pass: empty, or the replaced file
         // that is now as new as its source.
         expected << (replaces ? QStringLiteral("There are 1 files to check . ")
@@ -342,8 +346,7 @@ private Q_SLOTS:
         Bench bench;
         std::string big(3 << 20, '\0');
         std::mt19937 random(7);
-        for (char& byte : big)
-            byte = static_cast<char>(random());
+        for (char& byte : big) byte = static_cast<char>(random());
         bench.put("src/big.bin", big);
         bench.put("src/small.txt", "small");
         TfrmSync window(bench.context());
@@ -356,8 +359,7 @@ private Q_SLOTS:
             QString* title = nullptr;
             bool eventFilter(QObject* watched, QEvent* event) override
             {
-                if (event->type() == QEvent::Hide)
-                    *title = static_cast<QWidget*>(watched)->windowTitle();
+                if (event->type() == QEvent::Hide) *title = static_cast<QWidget*>(watched)->windowTitle();
                 return false;
             }
         } watch;
@@ -372,8 +374,7 @@ private Q_SLOTS:
         QTimer probe;
         probe.setInterval(1);
         QObject::connect(&probe, &QTimer::timeout, [&] {
-            if (!window.running() || requested)
-                return;
+            if (!window.running() || requested) return;
             requested = true;
             armedAtRequest = window.armed();
             window.windowHandle()->close();
@@ -403,7 +404,7 @@ private Q_SLOTS:
             QRect rect;
         };
         const Place places[] = {
-            {"tlItem", {16, 30, 65, 13}},    {"AbMeter1", {105, 30, 150, 16}}, {"tlArch", {16, 50, 65, 13}},
+            {"tlItem", {16, 30, 65, 13}},     {"AbMeter1", {105, 30, 150, 16}}, {"tlArch", {16, 50, 65, 13}},
             {"AbMeter2", {105, 50, 150, 16}}, {"Bevel1", {16, 75, 369, 10}},    {"Memo1", {16, 90, 369, 135}},
         };
         for (const Place& place : places) {
@@ -426,8 +427,7 @@ private Q_SLOTS:
         // The archive is whole for an independent reader.
         std::string hostArchive;
         for (const auto& item : std::filesystem::directory_iterator(bench.host("dst"))) {
-            if (item.path().extension() == ".zip")
-                hostArchive = item.path().string();
+            if (item.path().extension() == ".zip") hostArchive = item.path().string();
         }
         QVERIFY(!hostArchive.empty());
         QProcess unzip;

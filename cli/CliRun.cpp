@@ -1,0 +1,288 @@
+#include "cli/CliRun.h"
+
+#include "app/TaskFiles.h"
+#include "app/runner/RunProgress.h"
+#include "app/runner/Runner.h"
+#include "app/scheduler/Scheduler.h"
+#include "engine/RunStarter.h"
+#include "platform/HostPlatform.h"
+#include "platform/MessageBox.h"
+#include "tasks/TaskFile.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTime>
+
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <regex>
+
+namespace vantle {
+
+namespace {
+
+std::string sizeText(double bytes)
+{
+    char text[32];
+    if (bytes < 1024.0 * 1024.0)
+        std::snprintf(text, sizeof text, "%.1f KiB", bytes / 1024.0);
+    else
+        std::snprintf(text, sizeof text, "%.1f MiB", bytes / (1024.0 * 1024.0));
+    return text;
+}
+
+/// The progress line on a terminal: rewritten in place, ended by finish().
+class TerminalProgress final : public IRunProgress {
+public:
+    explicit TerminalProgress(std::ostream& err) : m_err(err) { m_clock.start(); }
+
+    void copyPassStarting(std::size_t files) override
+    {
+        m_files += files;
+        show(true);
+    }
+    void fileCopied(std::uint64_t bytes, bool ok) override
+    {
+        (ok ? m_copied : m_failed) += 1;
+        m_bytes += bytes;
+        show(false);
+    }
+    void archiveProgress(std::uint64_t done, std::uint64_t total) override
+    {
+        m_packing = true;
+        m_bytes = done;
+        m_total = total;
+        show(done == total);
+    }
+
+    /// Ends the line, so that what follows starts on a line of its own.
+    void finish()
+    {
+        if (m_shown) m_err << '\n' << std::flush;
+        m_shown = false;
+    }
+
+private:
+    void show(bool now)
+    {
+        if (!now && m_shown && m_lastShown.isValid() && m_lastShown.elapsed() < 100) return;
+        m_lastShown.start();
+        const double seconds = std::max(0.001, static_cast<double>(m_clock.elapsed()) / 1000.0);
+        const std::string speed = sizeText(static_cast<double>(m_bytes) / seconds) + "/s";
+        std::string line;
+        if (m_packing) {
+            const int percent = m_total ? static_cast<int>(m_bytes * 100 / m_total) : 100;
+            line = "packing: " + sizeText(static_cast<double>(m_bytes)) + " of " +
+                   sizeText(static_cast<double>(m_total)) + " (" + std::to_string(percent) + "%), " + speed;
+        } else {
+            // Files as new as their counterparts are selected but not copied.
+            line = "files: " + std::to_string(m_copied) + " copied, " + std::to_string(m_failed) +
+                   " failed, of " + std::to_string(m_files) + " selected; " +
+                   sizeText(static_cast<double>(m_bytes)) + " at " + speed;
+        }
+        m_err << '\r' << line << "\x1b[K" << std::flush;
+        m_shown = true;
+    }
+
+    std::ostream& m_err;
+    QElapsedTimer m_clock;
+    QElapsedTimer m_lastShown;
+    bool m_shown = false;
+    bool m_packing = false;
+    std::size_t m_files = 0;
+    std::size_t m_copied = 0;
+    std::size_t m_failed = 0;
+    std::uint64_t m_bytes = 0;
+    std::uint64_t m_total = 0;
+};
+
+/// The boxes of a run without windows: the Backup result goes to standard output, an error to
+/// standard error; every box is answered as if closed at once.
+class CliMessageBox final : public IMessageBox {
+public:
+    CliMessageBox(std::ostream& out, std::ostream& err, TerminalProgress* progress)
+        : m_out(out), m_err(err), m_progress(progress)
+    {
+    }
+
+    MsgAnswer show(const std::string& text, const std::string&, MsgKind kind, MsgButtons buttons) override
+    {
+        if (m_progress) m_progress->finish();
+        if (kind == MsgKind::Error)
+            m_err << "vantle-cli: " << text << '\n' << std::flush;
+        else
+            m_out << text << '\n' << std::flush;
+        switch (buttons) {
+            case MsgButtons::Ok:
+                return MsgAnswer::Ok;
+            case MsgButtons::YesNo:
+                return MsgAnswer::No;
+            default:
+                return MsgAnswer::Cancel;
+        }
+    }
+
+private:
+    std::ostream& m_out;
+    std::ostream& m_err;
+    TerminalProgress* m_progress;
+};
+
+/// Waits in an event loop until the one request has ended.
+class RequestEnd final : public IRunObserver {
+public:
+    void runEnded(const std::string&, RunOutcome outcome, const std::string&) override
+    {
+        m_outcome = outcome;
+        m_loop.quit();
+    }
+    RunOutcome wait()
+    {
+        if (!m_outcome) m_loop.exec();
+        return *m_outcome;
+    }
+
+private:
+    QEventLoop m_loop;
+    std::optional<RunOutcome> m_outcome;
+};
+
+bool isDriveLetter(const std::string& text)
+{
+    return text.size() == 1 && ((text[0] >= 'A' && text[0] <= 'Z') || (text[0] >= 'a' && text[0] <= 'z'));
+}
+
+class FixedClock final : public IClock {
+public:
+    explicit FixedClock(TDateTime now) : m_now(now) {}
+    TDateTime now() const override { return m_now; }
+
+private:
+    TDateTime m_now;
+};
+
+/// The scheduler only lists here: it starts nothing and shows nothing.
+class NoRuns final : public IRunStarter {
+public:
+    void StartRun(const std::string&, bool, char) override {}
+};
+
+class NoNotice final : public IPopupNotice {
+public:
+    void show(const std::string&, const std::string&) override {}
+};
+
+/// "2024-04-01 09:30:00" as a local moment.
+std::optional<TDateTime> parseMoment(const std::string& text)
+{
+    static const std::regex form(R"((\d{4})-(\d{2})-(\d{2}) (\d{2}):(\d{2}):(\d{2}))");
+    std::smatch parts;
+    if (!std::regex_match(text, parts, form)) return std::nullopt;
+    int values[6];
+    for (int i = 0; i < 6; ++i) values[i] = std::stoi(parts[static_cast<std::size_t>(i) + 1].str());
+    if (!QDate(values[0], values[1], values[2]).isValid() ||
+        !QTime(values[3], values[4], values[5]).isValid())
+        return std::nullopt;
+    return encodeDate(values[0], values[1], values[2]) + encodeTime(values[3], values[4], values[5]);
+}
+
+std::string momentText(TDateTime value)
+{
+    const DateParts t = decodeDateTime(value);
+    char text[40];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day, t.hour,
+                  t.minute, t.second);
+    return text;
+}
+
+const char* identityKind(const std::string& identity)
+{
+    if (identity == LocalTaskIdentity) return "local";
+    if (identity == AnyUsbIdentity) return "usb";
+    return "bound";
+}
+
+}  // namespace
+
+int runCommand(CliContext& context, const std::vector<std::string>& arguments)
+{
+    std::string name;
+    char drive = 'x';
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        if (argument == "--drive") {
+            if (i + 1 >= arguments.size() || !isDriveLetter(arguments[i + 1])) return kUsageError;
+            drive = arguments[++i][0];
+        } else if (argument.empty() || argument[0] == '-' || !name.empty()) {
+            return kUsageError;
+        } else {
+            name = argument;
+        }
+    }
+    if (name.empty()) return kUsageError;
+
+    // The runner hands its run to an event loop, as in the window.
+    int argc = 1;
+    char program[] = "vantle-cli";
+    char* argv[] = {program, nullptr};
+    std::unique_ptr<QCoreApplication> application;
+    if (!QCoreApplication::instance()) application = std::make_unique<QCoreApplication>(argc, argv);
+
+    SystemClock clock;
+    std::unique_ptr<TerminalProgress> progress;
+    if (standardErrorIsTerminal()) progress = std::make_unique<TerminalProgress>(context.err);
+    CliMessageBox messages(context.out, context.err, progress.get());
+    RequestEnd end;
+    RunnerServices services{context.fs, clock, RegionalFormats::system(), context.programFolder, messages};
+    services.progress = progress.get();
+    services.observer = &end;
+    RunOutcome outcome;
+    {
+        Runner runner(std::move(services));
+        runner.StartRun(name, false, drive);
+        outcome = end.wait();
+    }
+    if (progress) progress->finish();
+    switch (outcome) {
+        case RunOutcome::NotLoaded:
+            context.err << "vantle-cli: the task \"" << name << "\" could not be loaded\n";
+            return 1;
+        case RunOutcome::RunFailed:
+            return 1;
+        case RunOutcome::Performed:
+        case RunOutcome::StampFailed:
+            break;
+    }
+    return 0;
+}
+
+int dueCommand(CliContext& context, const std::vector<std::string>& arguments)
+{
+    std::optional<TDateTime> at;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        if (arguments[i] != "--at" || at || i + 1 >= arguments.size()) return kUsageError;
+        at = parseMoment(arguments[++i]);
+        if (!at) return kUsageError;
+    }
+    const FixedClock clock(at ? *at : SystemClock().now());
+    NoRuns runs;
+    NullUsbTaskDevices devices;
+    NoNotice notice;
+    IFileSystem& fs = context.fs;
+    const std::string folder = context.programFolder;
+    Scheduler scheduler(
+        fs, clock, RegionalFormats::system(), folder, [&fs, folder] { return listTaskNames(fs, folder); },
+        runs, devices, notice, [](const std::string&) {});
+    scheduler.RebuildPendingRuns();
+    for (const TASKlst& record : scheduler.pendingRuns()) {
+        context.out << momentText(record.dueTime) << '\t' << taskNameOfFile(record.taskFile) << '\t'
+                    << identityKind(record.usbIdentity) << '\n';
+    }
+    return 0;
+}
+
+}  // namespace vantle

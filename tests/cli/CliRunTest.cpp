@@ -1,0 +1,303 @@
+// vantle-cli run and due, run as a program on temporary program folders and real folders.
+
+#include "app/TaskFiles.h"
+#include "platform/LineFile.h"
+#include "tasks/TaskFile.h"
+#include "tasks/TaskLogHeader.h"
+#include "tests/app/ProgramFolderFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QStringList>
+
+#include <filesystem>
+
+namespace vantle {
+namespace {
+
+using test::TempProgramFolder;
+
+struct Outcome {
+    int code = -1;
+    std::string out;
+    std::string err;
+};
+
+Outcome runCli(const TempProgramFolder& folder, QStringList arguments)
+{
+    arguments.prepend(QString::fromStdString(folder.host()));
+    arguments.prepend(QStringLiteral("--program-folder"));
+    QProcess process;
+    process.start(QStringLiteral(VANTLE_CLI_PATH), arguments);
+    Outcome outcome;
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit) return outcome;
+    outcome.code = process.exitCode();
+    outcome.out = process.readAllStandardOutput().toStdString();
+    outcome.err = process.readAllStandardError().toStdString();
+    return outcome;
+}
+
+/// A program folder with tasks whose folders lie inside it.
+class CliRunFixture : public ::testing::Test {
+protected:
+    CliRunFixture()
+    {
+        folder.makeFolder("Task");
+        folder.makeFolder("Log");
+    }
+
+    std::string win(const std::string& relative) const
+    {
+        std::string path = folder.windows() + relative;
+        for (char& c : path) {
+            if (c == '/') c = '\\';
+        }
+        return path;
+    }
+
+    /// A manual Local task of mode `mode` ('0' Sync, '1' Backup, '2' Zip Backup) from
+    /// data/src (two files) to the stored target (default data/dst), with its log header.
+    void addTask(const std::string& name, char mode, const std::string& password = {},
+                 const std::string& storedTarget = {})
+    {
+        folder.write("data/src/a.txt", "alpha");
+        folder.write("data/src/sub/b.txt", "beta");
+        folder.makeFolder("data/dst");
+        std::string task = std::string("0") + mode + " 3/5/2010 14:07:09\r\n" + win("data/src") + "\r\n" +
+                           (storedTarget.empty() ? win("data/dst") : storedTarget) +
+                           "\r\n-1\r\n-1\r\n0\r\n0\r\n";
+        task += mode == '0' ? "0\r\n" : "8\r\n0\r\n" + password + "\r\n";
+        folder.write("Task/" + name + ".tsk", task);
+        folder.write("Log/" + name + ".log", header(name));
+    }
+    std::string header(const std::string& name) const
+    {
+        return win("Log/" + name + ".log") +
+               "\r\nbuild time : 3/1/2010\r\nLast operate time : 3/2/2010\r\n"
+               "Last automatic operate time : 3/3/2010\r\n0\r\n";
+    }
+    std::vector<std::string> logLines(const std::string& name) const
+    {
+        return splitLines(folder.read("Log/" + name + ".log"));
+    }
+
+    /// The one entry made in data/dst by a Backup or Zip Backup run (the dated name).
+    std::string madeInTarget() const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(folder.host("data/dst")))
+            names.push_back(entry.path().filename().string());
+        return names.size() == 1 ? names[0] : std::string();
+    }
+
+    /// The header was stamped as after a silent run: lines 2 and 3 at a new time, one run.
+    void expectSilentStamp(const std::string& name) const
+    {
+        const auto lines = logLines(name);
+        ASSERT_GE(lines.size(), 6u) << name;
+        EXPECT_EQ(lines[2].rfind("Last operate time : ", 0), 0u) << lines[2];
+        EXPECT_NE(lines[2], "Last operate time : 3/2/2010");
+        EXPECT_EQ(lines[3].rfind("Last automatic operate time : ", 0), 0u) << lines[3];
+        EXPECT_EQ(lines[3].substr(30), lines[2].substr(20));
+        EXPECT_EQ(lines[4], "1");
+    }
+
+    TempProgramFolder folder;
+};
+
+TEST_F(CliRunFixture, SyncRunCopiesBothWaysAndStamps)
+{
+    addTask("Docs", '0');
+    folder.write("data/dst/only-there.txt", "gamma");
+    const Outcome result = runCli(folder, {"run", "Docs"});
+    EXPECT_EQ(result.code, 0) << result.err;
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "");  // no terminal: no progress line
+    EXPECT_EQ(folder.read("data/dst/sub/b.txt"), "beta");
+    EXPECT_EQ(folder.read("data/src/only-there.txt"), "gamma");
+    expectSilentStamp("Docs");
+}
+
+TEST_F(CliRunFixture, BackupRunPrintsItsResultAndStamps)
+{
+    addTask("Docs", '1');
+    folder.write("data/src/c.txt", "c");
+    const Outcome result = runCli(folder, {"run", "Docs"});
+    EXPECT_EQ(result.code, 0) << result.err;
+    EXPECT_EQ(result.out, "3 files copied succeed , 0 files copied fasild !\n");
+    EXPECT_EQ(result.err, "");
+    const std::string dated = madeInTarget();
+    ASSERT_EQ(dated.rfind("Docs~", 0), 0u) << dated;
+    EXPECT_EQ(folder.read("data/dst/" + dated + "/sub/b.txt"), "beta");
+    expectSilentStamp("Docs");
+}
+
+TEST_F(CliRunFixture, ZipBackupRunMakesAnEncryptedArchiveAndStamps)
+{
+    addTask("Docs", '2', "secret");
+    const Outcome result = runCli(folder, {"run", "Docs"});
+    EXPECT_EQ(result.code, 0) << result.err;
+    EXPECT_EQ(result.out, "");
+    const std::string archive = madeInTarget();
+    ASSERT_EQ(archive.rfind("Docs~", 0), 0u) << archive;
+    ASSERT_EQ(archive.substr(archive.size() - 4), ".zip");
+    const QString path = QString::fromStdString(folder.host("data/dst/" + archive));
+
+    QProcess check;
+    check.start(QStringLiteral("unzip"),
+                {QStringLiteral("-P"), QStringLiteral("secret"), QStringLiteral("-t"), path});
+    ASSERT_TRUE(check.waitForFinished(60000));
+    EXPECT_EQ(check.exitCode(), 0) << check.readAllStandardOutput().toStdString();
+    QProcess wrong;
+    wrong.start(QStringLiteral("unzip"), {QStringLiteral("-P"), QStringLiteral("wrong"), QStringLiteral("-p"),
+                                          path, QStringLiteral("a.txt")});
+    ASSERT_TRUE(wrong.waitForFinished(60000));
+    EXPECT_NE(wrong.readAllStandardOutput().toStdString(), "alpha");
+    expectSilentStamp("Docs");
+}
+
+TEST_F(CliRunFixture, UsbTargetTakesTheDriveLetterGiven)
+{
+    // The root file system is C:, so a task stored as USB:\... runs there with --drive C.
+    addTask("Stick", '0', {}, "USB" + win("data/dst").substr(1));
+    const Outcome result = runCli(folder, {"run", "Stick", "--drive", "C"});
+    EXPECT_EQ(result.code, 0) << result.err;
+    EXPECT_EQ(folder.read("data/dst/a.txt"), "alpha");
+    expectSilentStamp("Stick");
+}
+
+TEST_F(CliRunFixture, UnknownTaskExitsWithOneAndRunsNothing)
+{
+    const Outcome result = runCli(folder, {"run", "Nope"});
+    EXPECT_EQ(result.code, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "vantle-cli: the task \"Nope\" could not be loaded\n");
+    EXPECT_FALSE(folder.exists("Log/Nope.log"));
+}
+
+TEST_F(CliRunFixture, FailedStampIsReportedOnStandardError)
+{
+    addTask("Docs", '0');
+    std::filesystem::remove(folder.host("Log/Docs.log"));
+    const Outcome result = runCli(folder, {"run", "Docs"});
+    // The run itself took place.
+    EXPECT_EQ(result.code, 0);
+    EXPECT_EQ(folder.read("data/dst/a.txt"), "alpha");
+    EXPECT_EQ(result.err.rfind("vantle-cli: ", 0), 0u) << result.err;
+    EXPECT_GT(result.err.size(), std::string("vantle-cli: \n").size());
+}
+
+TEST_F(CliRunFixture, BadArgumentsAreUsageErrors)
+{
+    addTask("Docs", '0');
+    const QStringList cases[] = {
+        {"run"},
+        {"run", "Docs", "--drive"},
+        {"run", "Docs", "--drive", "12"},
+        {"run", "Docs", "--drive", ""},
+        {"run", "Docs", "--drive", "1"},
+        {"run", "Docs", "--drive", ":"},
+        {"run", "Docs", "--drive", "\xc3\xa4"},
+        {"run", "Docs", "Other"},
+        {"run", "Docs", "--fast"},
+    };
+    for (const auto& arguments : cases) {
+        const Outcome result = runCli(folder, arguments);
+        EXPECT_EQ(result.code, 2) << arguments.join(' ').toStdString();
+        EXPECT_NE(result.err.find("Usage: vantle-cli"), std::string::npos);
+    }
+    EXPECT_EQ(folder.read("Log/Docs.log"), header("Docs"));
+    EXPECT_FALSE(folder.exists("data/dst/a.txt"));
+}
+
+TEST_F(CliRunFixture, DriveLetterInEitherCaseAndPlace)
+{
+    addTask("Docs", '0');
+    for (const QStringList& arguments :
+         {QStringList{"run", "--drive", "f", "Docs"}, QStringList{"run", "Docs", "--drive", "Z"}}) {
+        const Outcome result = runCli(folder, arguments);
+        EXPECT_EQ(result.code, 0) << arguments.join(' ').toStdString() << result.err;
+    }
+    EXPECT_EQ(logLines("Docs")[4], "2");
+}
+
+class CliDueFixture : public CliRunFixture {
+protected:
+    /// A task scheduled every day at hour:minute, Local or USB with `identity`, and its log.
+    void addScheduled(const std::string& name, int hour, int minute, const std::string& identity = {},
+                      bool manual = false)
+    {
+        const RegionalFormats formats;
+        TaskDefinition d = TaskDefinition::newTask();
+        d.source = "C:\\Data";
+        d.target = identity.empty() ? "C:\\Backup" : "F:\\Backup";
+        d.typeCode = identity.empty() ? TaskCodes::Local : TaskCodes::Usb;
+        d.usbIdentity = identity;
+        d.manual = manual;
+        d.scheduleKind = EveryDay;
+        d.timeOfDay = encodeTime(hour, minute, 0);
+        d.intervalText = "1";
+        const TDateTime built = encodeDate(2024, 3, 30) + encodeTime(8, 0, 0);
+        const TaskWriteOptions options{TaskEditor::PropertyDialog, !identity.empty()};
+        ASSERT_TRUE(writeLineFile(folder.fs(), taskFilePath(folder.windows(), name),
+                                  taskFileLines(d, options, built, formats)));
+        ASSERT_TRUE(
+            TaskLogHeader::write(folder.fs(), logFilePath(folder.windows(), name), built, built, formats));
+    }
+};
+
+TEST_F(CliDueFixture, ListsThePendingRunsOfEveryKindInTaskListOrder)
+{
+    const std::string bound = "0123456789abcdefghij0123456789ABCDEFGHIJ";
+    addScheduled("Local", 10, 0);
+    addScheduled("AnyStick", 9, 30, "usb");
+    addScheduled("Bound", 11, 0, bound);
+    addScheduled("Manual", 10, 0, {}, true);
+    addScheduled("Evening", 20, 0);
+    const std::map<std::string, std::string> records = {
+        {"Local", "2024-04-01 10:00:00\tLocal\tlocal\n"},
+        {"AnyStick", "2024-04-01 09:30:00\tAnyStick\tusb\n"},
+        {"Bound", "2024-04-01 11:00:00\tBound\tbound\n"},
+    };
+    std::string expected;
+    for (const auto& name : listTaskNames(folder.fs(), folder.windows())) {
+        if (records.count(name)) expected += records.at(name);
+    }
+    const Outcome result = runCli(folder, {"due", "--at", "2024-04-01 09:00:00"});
+    EXPECT_EQ(result.code, 0) << result.err;
+    EXPECT_EQ(result.out, expected);
+    EXPECT_EQ(result.err, "");
+
+    // Shortly before midnight the next day's early runs are pending already.
+    const Outcome late = runCli(folder, {"due", "--at", "2024-04-01 23:00:00"});
+    EXPECT_EQ(late.code, 0) << late.err;
+    EXPECT_EQ(late.out, "");
+    addScheduled("Early", 0, 30);
+    const Outcome early = runCli(folder, {"due", "--at", "2024-04-01 23:00:00"});
+    EXPECT_EQ(early.out, "2024-04-02 00:30:00\tEarly\tlocal\n");
+}
+
+TEST_F(CliDueFixture, BadMomentIsAUsageError)
+{
+    addScheduled("Local", 10, 0);
+    const QStringList cases[] = {
+        {"due", "--at"},
+        {"due", "--at", "2024-13-01 00:00:00"},
+        {"due", "--at", "2024-02-30 10:00:00"},
+        {"due", "--at", "2024-04-01 24:00:00"},
+        {"due", "--at", "2024-04-01"},
+        {"due", "--at", "2024-04-01T09:00:00"},
+        {"due", "--at", "2024-4-1 9:00:00"},
+        {"due", "--at", "2024-04-01 09:00:00", "--at", "2024-04-01 09:00:00"},
+        {"due", "now"},
+    };
+    for (const auto& arguments : cases) {
+        const Outcome result = runCli(folder, arguments);
+        EXPECT_EQ(result.code, 2) << arguments.join(' ').toStdString();
+        EXPECT_EQ(result.out, "") << arguments.join(' ').toStdString();
+    }
+}
+
+}  // namespace
+}  // namespace vantle
