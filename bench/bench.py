@@ -226,7 +226,7 @@ def main():
                 results = {"zip -r -6": [], "7z a -tzip": [], "vantle Zip Backup": []}
                 sizes = {}
                 for r in range(args.rounds):
-                    target = fresh("zip-%s-%d" % (corpus_name, r))
+                    target = fresh("zip-%s-%d-%s" % (corpus_name, r, "pw" if password else "plain"))
                     archive = target / "peer.zip"
                     cmd = ["zip", "-r", "-6", "-q"] + (["-P", password] if password else []) + [str(archive), "."]
                     results["zip -r -6"].append(measure(cmd, cwd=src))
