@@ -4,12 +4,14 @@
 #include "app/Links.h"
 #include "app/Pictures.h"
 #include "app/SaveDat.h"
+#include "app/SchedulerAndDevices.h"
 #include "app/Shell.h"
 #include "app/TaskDetails.h"
 #include "app/TaskFiles.h"
 #include "app/TaskListView.h"
 #include "app/TfrmAbout.h"
 #include "app/TfrmLog.h"
+#include "app/frmPop.h"
 #include "platform/FileSystem.h"
 #include "platform/LineFile.h"
 #include "platform/MessageBox.h"
@@ -107,9 +109,23 @@ TfrmMain::TfrmMain(MainServices services, QWidget* parent)
     connect(m_fileView, &TaskListView::listClicked, this, &TfrmMain::fileViewClick);
     connect(m_fileView, &TaskListView::listMousePressed, this, &TfrmMain::fileViewMouseDown);
     connect(m_fileView, &TaskListView::listDoubleClicked, this, &TfrmMain::fileViewDblClick);
+
+    // The scheduler's timer: it runs from the creation steps until the program ends.
+    m_timer1 = new QTimer(this);
+    m_timer1->setObjectName(QStringLiteral("Timer1"));
+    m_timer1->setInterval(1000);
+    connect(m_timer1, &QTimer::timeout, this, &TfrmMain::Timer1Timer);
+
+    // Without a parent, so that the notice also shows while this window is hidden.
+    m_frmPop = std::make_unique<frmPop>();
 }
 
-TfrmMain::~TfrmMain() = default;
+TfrmMain::~TfrmMain()
+{
+    // The source outlives the window: it must not call into a window that is gone.
+    if (m_runs)
+        m_services.usbSource.setChangeHandler({});
+}
 
 void TfrmMain::buildToolBar()
 {
@@ -250,8 +266,7 @@ bool TfrmMain::FormCreate()
     }
 
     // 2. Empty scheduler and USB state.
-    CreateSchedulerState();
-    CreateUsbState();
+    CreateSchedulerAndUsbState();
 
     // 3. and 4. The program folder with its Task and Log folders.
     createProgramFolders(m_services.fs, m_services.programFolder);
@@ -408,7 +423,10 @@ void TfrmMain::fileViewMouseDown(Qt::MouseButton button, const QPoint& position)
 
 void TfrmMain::new1Click()
 {
-    // The new task dialog comes with the task editors.
+    // The new task dialog opens here once the task editors are wired in; the task list and
+    // the pending-run list follow whatever it wrote.
+    FillTaskList();
+    RebuildPendingRuns();
 }
 
 void TfrmMain::Delete1Click()
@@ -425,7 +443,9 @@ void TfrmMain::Delete1Click()
 
 void TfrmMain::Run1Click()
 {
-    // Runs come with the task runner.
+    if (m_fileView->selectedItems().isEmpty() || !m_runs)
+        return;
+    m_runs->RunTask(selectedTask());
 }
 
 void TfrmMain::fileViewDblClick()
@@ -508,10 +528,80 @@ void TfrmMain::TrayIcon1DblClick()
     activateWindow();
 }
 
-void TfrmMain::CreateSchedulerState() {}
-void TfrmMain::CreateUsbState() {}
-void TfrmMain::ReleaseLists() {}
-void TfrmMain::RebuildPendingRuns() {}
-void TfrmMain::RefreshUsbDevices() {}
+bool TfrmMain::event(QEvent* event)
+{
+    // The status bar holds the scheduler's text alone: the empty tips of menu items passing
+    // under the mouse must not wipe it.
+    if (event->type() == QEvent::StatusTip)
+        return true;
+    return QMainWindow::event(event);
+}
+
+void TfrmMain::CreateSchedulerAndUsbState()
+{
+    RunSourceServices services{
+        m_services.fs,       m_services.clock,  m_services.formats,   m_services.programFolder,
+        m_services.messages, m_services.runner, m_services.usbSource, *m_frmPop};
+    m_runs = std::make_unique<SchedulerAndDevices>(
+        std::move(services), [this] { return taskNames(); },
+        [this](const std::string& text) { showStatus(text); });
+    m_services.usbSource.setChangeHandler([this](UsbChange change) { DeviceChanged(change); });
+    m_timer1->start();
+}
+
+void TfrmMain::ReleaseLists()
+{
+    m_timer1->stop();
+    if (m_runs)
+        m_services.usbSource.setChangeHandler({});
+    m_runs.reset();
+}
+
+void TfrmMain::RebuildPendingRuns()
+{
+    if (m_runs)
+        m_runs->RebuildPendingRuns();
+}
+
+void TfrmMain::RefreshUsbDevices()
+{
+    if (m_runs)
+        m_runs->RefreshUsbDevices();
+}
+
+void TfrmMain::Timer1Timer()
+{
+    if (m_runs)
+        m_runs->Timer1Timer();
+}
+
+void TfrmMain::DeviceChanged(UsbChange change)
+{
+    if (m_runs)
+        m_runs->DeviceChanged(change);
+}
+
+const Scheduler* TfrmMain::scheduler() const
+{
+    return m_runs ? &m_runs->scheduler() : nullptr;
+}
+
+const UsbDevices* TfrmMain::usbDevices() const
+{
+    return m_runs ? &m_runs->usbDevices() : nullptr;
+}
+
+void TfrmMain::showStatus(const std::string& text)
+{
+    m_statusBar->showMessage(fromLocal(text));
+}
+
+std::vector<std::string> TfrmMain::taskNames() const
+{
+    std::vector<std::string> names;
+    for (int row = 0; row < m_fileView->count(); ++row)
+        names.push_back(toLocal(m_fileView->item(row)->text()));
+    return names;
+}
 
 }  // namespace vantle

@@ -1,9 +1,13 @@
 #pragma once
 
+#include "platform/DateTime.h"
+#include "platform/UsbSource.h"
+
 #include <QMainWindow>
 #include <QSystemTrayIcon>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,6 +17,7 @@ class QSplitter;
 class QStatusBar;
 class QTableWidget;
 class QToolBar;
+class QTimer;
 class QToolButton;
 
 namespace vantle {
@@ -21,8 +26,13 @@ class IClock;
 class IFileSystem;
 class IInstanceGuard;
 class IMessageBox;
+class IRunStarter;
 class IShell;
+class Scheduler;
+class SchedulerAndDevices;
 class TaskListView;
+class UsbDevices;
+class frmPop;
 struct DetailRow;
 struct WindowState;
 
@@ -33,12 +43,18 @@ struct MainServices {
     IMessageBox& messages;
     IInstanceGuard& instance;
     IShell& shell;
+    /// Every run request goes here: the Run command's, the scheduler's and the device arrival's.
+    IRunStarter& runner;
+    /// The USB storage devices and their volumes, and the device-change events.
+    IUsbSource& usbSource;
     /// Windows path of the program folder, with its trailing backslash.
     std::string programFolder;
     /// Whether the desktop has a notification area; without one the window never hides itself.
     bool trayAvailable = false;
     /// Ends the program at once with an exit code (the event loop returns).
     std::function<void(int)> endProgram;
+    /// The regional formats of the times in task and log files.
+    RegionalFormats formats = {};
 };
 
 /// The program's main window: the task list, the details of the selected task, the commands,
@@ -80,10 +96,23 @@ public:
     void TrayIcon1Click();
     void TrayIcon1DblClick();
 
+    /// The timer handler, once a second: the scheduler's tick.
+    void Timer1Timer();
+    /// The device-change handler: a USB volume gained or lost its letter.
+    void DeviceChanged(UsbChange change);
+
     /// The selected task's name; empty when none is selected.
     std::string selectedTask() const;
 
+    /// The scheduler and the USB state; null before the creation steps made them and after
+    /// the close steps released them.
+    const Scheduler* scheduler() const;
+    const UsbDevices* usbDevices() const;
+    /// The pop-up notice of the scheduler's reminders (a window of its own, owned here).
+    frmPop& popup() const { return *m_frmPop; }
+
 protected:
+    bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -97,12 +126,13 @@ private:
     bool applyWindowState();
     WindowState currentWindowState() const;
 
-    // Hooks of the scheduler and the USB device tracking, which live in this window.
-    void CreateSchedulerState();
-    void CreateUsbState();
+    // The scheduler and the USB device tracking, which live in this window.
+    void CreateSchedulerAndUsbState();
     void ReleaseLists();
     void RebuildPendingRuns();
     void RefreshUsbDevices();
+    void showStatus(const std::string& text);
+    std::vector<std::string> taskNames() const;
 
     MainServices m_services;
     bool m_instanceHeld = false;
@@ -116,6 +146,9 @@ private:
     QMenu* m_viewPop = nullptr;
     QMenu* m_sysPop = nullptr;
     QSystemTrayIcon* m_trayIcon = nullptr;
+    QTimer* m_timer1 = nullptr;
+    std::unique_ptr<frmPop> m_frmPop;
+    std::unique_ptr<SchedulerAndDevices> m_runs;
 
     /// The eight controls of the task commands, enabled and disabled together.
     std::vector<QAction*> m_taskActions;

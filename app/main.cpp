@@ -6,6 +6,9 @@
 #include "app/ProgramFolder.h"
 #include "app/TfrmAbout.h"
 #include "app/TfrmMain.h"
+#include "app/runner/RunWindow.h"
+#include "app/runner/Runner.h"
+#include "engine/TfrmSync.h"
 #include "platform/DateTime.h"
 #include "platform/DriveMap.h"
 #include "platform/HostPlatform.h"
@@ -57,7 +60,9 @@ int runProgram(VantleApplication& application)
         arguments.push_back(all[i].toLocal8Bit().toStdString());
     const bool hidden = startsHidden(argumentText(arguments));
 
+    // The USB source gives the mounted sticks their letters before any path is formed.
     DriveMap drives;
+    const auto usbSource = makeHostUsbSource(drives);
     DesktopShell shell(drives);
     {
         TfrmAbout splash(shell, true);
@@ -76,16 +81,25 @@ int runProgram(VantleApplication& application)
 
     auto fs = makeHostFileSystem(drives);
     SystemClock clock;
+    const RegionalFormats formats = RegionalFormats::system();
     QtMessageBox messages;
     LockInstanceGuard instance("Vantle");
+    RunWindowFactoryOf<TfrmSync> runWindows;
+    RunnerServices runnerServices{*fs, clock, formats, *programFolder, messages};
+    runnerServices.runWindows = &runWindows;
+    // Made before the window and destroyed after it: the window hands every run to it.
+    Runner runner(std::move(runnerServices));
     MainServices services{*fs,
                           clock,
                           messages,
                           instance,
                           shell,
+                          runner,
+                          *usbSource,
                           *programFolder,
                           QSystemTrayIcon::isSystemTrayAvailable(),
-                          [](int code) { QCoreApplication::exit(code); }};
+                          [](int code) { QCoreApplication::exit(code); },
+                          formats};
 
     TfrmMain window(std::move(services));
     if (!window.FormCreate())

@@ -7,9 +7,13 @@
 #include "app/TaskFiles.h"
 #include "platform/DriveMap.h"
 #include "platform/HostPlatform.h"
+#include "platform/UsbSource.h"
+
+#include <QCoreApplication>
 
 #include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <ostream>
 #include <sstream>
 
@@ -38,6 +42,52 @@ int showTask(CliContext& context, const std::vector<std::string>& arguments)
     }
     for (const auto& row : taskDetailRows(context.fs, context.programFolder, name))
         context.out << row.caption << '\t' << row.value.value_or(std::string()) << '\n';
+    return 0;
+}
+
+const char* driveTypeName(DriveType type)
+{
+    switch (type) {
+        case DriveType::Unknown:
+            return "unknown";
+        case DriveType::NoRootDir:
+            return "no root dir";
+        case DriveType::Removable:
+            return "removable";
+        case DriveType::Fixed:
+            return "fixed";
+        case DriveType::Remote:
+            return "remote";
+        case DriveType::CdRom:
+            return "cdrom";
+        case DriveType::RamDisk:
+            return "ramdisk";
+    }
+    return "unknown";
+}
+
+int listUsb(CliContext& context, const std::vector<std::string>& arguments)
+{
+    if (!arguments.empty())
+        return kUsageError;
+    const std::uint32_t drives = context.drives.logicalDrives();
+    for (int bit = 0; bit < 26; ++bit) {
+        if ((drives & (1u << bit)) == 0)
+            continue;
+        const char letter = static_cast<char>('A' + bit);
+        context.out << letter << ":\t" << context.drives.mountPoint(letter).value_or(std::string()) << '\t'
+                    << driveTypeName(context.drives.driveType(letter)) << '\n';
+    }
+    // The device list as the program reads it: the two counters carry a number, every other
+    // value a device's instance text.
+    std::vector<UsbStorValue> values;
+    if (context.usbSource.storageList(values)) {
+        for (const auto& value : values) {
+            const bool counter = value.name == "Count" || value.name == "NextInstance";
+            context.out << value.name << '\t' << (counter ? std::to_string(value.number) : value.text)
+                        << '\n';
+        }
+    }
     return 0;
 }
 
@@ -70,9 +120,15 @@ const std::vector<CliCommand>& cliCommands()
         {"list", "", "print the task names, one a line, in the main window's order", &listTasks},
         {"show", "NAME", "print the details rows of a task: caption, a tab, value", &showTask},
         {"run", "NAME [--drive LETTER]",
-         "run a task silently, as a scheduled run does (LETTER: a USB task's drive)", &runCommand},
+         "run a task silently, as a scheduled run does; a USB task runs on its USB storage,\n"
+         "                or on drive LETTER when one is given",
+         &runCommand},
         {"due", "[--at \"YYYY-MM-DD HH:MM:SS\"]",
          "print the runs a rebuild of the pending-run list then makes", &dueCommand},
+        {"usb", "",
+         "print the drive letters (letter, host folder, drive type) and then the USB\n"
+         "                storage list (name and value), tab-separated, one a line",
+         &listUsb},
     };
     return commands;
 }
@@ -128,9 +184,19 @@ int runCli(const std::vector<std::string>& arguments, const std::string& default
     if (!command)
         return usageError(err, "unknown command \"" + arguments[next] + "\"");
 
+    // The USB source watches through the event loop, and the runner hands its runs to it.
+    int argc = 1;
+    char program[] = "vantle-cli";
+    char* argv[] = {program, nullptr};
+    std::unique_ptr<QCoreApplication> application;
+    if (!QCoreApplication::instance())
+        application = std::make_unique<QCoreApplication>(argc, argv);
+
     std::error_code error;
     const std::filesystem::path absolute = std::filesystem::absolute(hostFolder, error);
+    // The mounted USB volumes get their letters before any path is formed.
     DriveMap drives;
+    const auto usbSource = makeHostUsbSource(drives);
     const auto programFolder =
         error ? std::nullopt : programFolderFromHost(drives, absolute.lexically_normal().string());
     const auto fs = makeHostFileSystem(drives);
@@ -139,7 +205,7 @@ int runCli(const std::vector<std::string>& arguments, const std::string& default
         return 1;
     }
 
-    CliContext context{*fs, *programFolder, out, err};
+    CliContext context{*fs, *programFolder, out, err, drives, *usbSource};
     const std::vector<std::string> rest(arguments.begin() + static_cast<std::ptrdiff_t>(next) + 1,
                                         arguments.end());
     const int code = command->run(context, rest);

@@ -6,7 +6,9 @@
 
 namespace vantle {
 
+class DriveMap;
 class IFileSystem;
+class IUsbSource;
 
 /// What every command of vantle-cli works with.
 struct CliContext {
@@ -14,6 +16,10 @@ struct CliContext {
     std::string programFolder;  ///< Windows path, with its trailing backslash
     std::ostream& out;
     std::ostream& err;
+    /// The drive letters, with the USB volumes mapped by `usbSource`.
+    const DriveMap& drives;
+    /// The USB storage devices present.
+    const IUsbSource& usbSource;
 };
 
 /// One command: its name, its arguments for the usage text, a line of help, and the handler,

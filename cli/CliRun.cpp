@@ -5,11 +5,13 @@
 #include "app/runner/Runner.h"
 #include "app/scheduler/Scheduler.h"
 #include "engine/RunStarter.h"
+#include "platform/FileSystem.h"
 #include "platform/HostPlatform.h"
+#include "platform/LineFile.h"
 #include "platform/MessageBox.h"
 #include "tasks/TaskFile.h"
+#include "usb/UsbDevices.h"
 
-#include <QCoreApplication>
 #include <QDate>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -132,24 +134,55 @@ private:
     TerminalProgress* m_progress;
 };
 
-/// Waits in an event loop until the one request has ended.
-class RequestEnd final : public IRunObserver {
+/// Waits in an event loop until the requests have ended.
+class RequestEnds final : public IRunObserver {
 public:
     void runEnded(const std::string&, RunOutcome outcome, const std::string&) override
     {
-        m_outcome = outcome;
-        m_loop.quit();
+        m_outcomes.push_back(outcome);
+        if (m_outcomes.size() >= m_expected) m_loop.quit();
     }
-    RunOutcome wait()
+    /// The outcomes of the first `expected` requests, in the order they ended.
+    std::vector<RunOutcome> wait(std::size_t expected)
     {
-        if (!m_outcome) m_loop.exec();
-        return *m_outcome;
+        m_expected = expected;
+        if (m_outcomes.size() < m_expected) m_loop.exec();
+        return m_outcomes;
     }
 
 private:
     QEventLoop m_loop;
-    std::optional<RunOutcome> m_outcome;
+    std::size_t m_expected = 1;
+    std::vector<RunOutcome> m_outcomes;
 };
+
+/// Hands every request on to the runner and counts them: a USB task may start once for every
+/// bind file of it on its device, or not at all.
+class CountingStarter final : public IRunStarter {
+public:
+    explicit CountingStarter(IRunStarter& runner) : m_runner(runner) {}
+    void StartRun(const std::string& taskRef, bool interactive, char drive) override
+    {
+        ++started;
+        m_runner.StartRun(taskRef, interactive, drive);
+    }
+    std::size_t started = 0;
+
+private:
+    IRunStarter& m_runner;
+};
+
+/// The identity line of a USB task (more than 6 lines, line 5 above 0); nothing for any other
+/// task file or one that cannot be read, which the runner then deals with.
+std::optional<std::string> usbIdentityOf(const IFileSystem& fs, const std::string& taskFile)
+{
+    std::vector<std::string> lines;
+    if (!readLineFile(fs, taskFile, lines) || lines.size() <= 6) return std::nullopt;
+    const TaskLines task(std::move(lines));
+    const std::optional<int> usbSection = task.integer(TaskLine::UsbPointer);
+    if (!usbSection || *usbSection <= 0) return std::nullopt;
+    return task.text(static_cast<std::size_t>(*usbSection) + 1);
+}
 
 bool isDriveLetter(const std::string& text)
 {
@@ -212,11 +245,13 @@ int runCommand(CliContext& context, const std::vector<std::string>& arguments)
 {
     std::string name;
     char drive = 'x';
+    bool driveGiven = false;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
         if (argument == "--drive") {
             if (i + 1 >= arguments.size() || !isDriveLetter(arguments[i + 1])) return kUsageError;
             drive = arguments[++i][0];
+            driveGiven = true;
         } else if (argument.empty() || argument[0] == '-' || !name.empty()) {
             return kUsageError;
         } else {
@@ -225,26 +260,47 @@ int runCommand(CliContext& context, const std::vector<std::string>& arguments)
     }
     if (name.empty()) return kUsageError;
 
-    // The runner hands its run to an event loop, as in the window.
-    int argc = 1;
-    char program[] = "vantle-cli";
-    char* argv[] = {program, nullptr};
-    std::unique_ptr<QCoreApplication> application;
-    if (!QCoreApplication::instance()) application = std::make_unique<QCoreApplication>(argc, argv);
+    // Without a drive a USB task runs where the Run command would find it: on the known
+    // device that its identity fits.
+    const std::optional<std::string> identity =
+        driveGiven ? std::nullopt : usbIdentityOf(context.fs, taskFilePath(context.programFolder, name));
 
     SystemClock clock;
     std::unique_ptr<TerminalProgress> progress;
     if (standardErrorIsTerminal()) progress = std::make_unique<TerminalProgress>(context.err);
     CliMessageBox messages(context.out, context.err, progress.get());
-    RequestEnd end;
+    RequestEnds ends;
     RunnerServices services{context.fs, clock, RegionalFormats::system(), context.programFolder, messages};
     services.progress = progress.get();
-    services.observer = &end;
-    RunOutcome outcome;
+    services.observer = &ends;
+    std::vector<RunOutcome> outcomes;
     {
         Runner runner(std::move(services));
-        runner.StartRun(name, false, drive);
-        outcome = end.wait();
+        CountingStarter starter(runner);
+        if (identity) {
+            UsbDevices devices(context.fs, context.usbSource, messages, starter);
+            devices.RefreshUsbDevices();
+            if (!devices.startOnKnownDevice(name, *identity, RunSilent)) {
+                context.err << "vantle-cli: " << kNoUsbStorageMessage << '\n';
+                return 1;
+            }
+            if (starter.started == 0) {
+                context.err << "vantle-cli: the task \"" << name
+                            << "\" was not started: no drive of its USB storage holds its bind file\n";
+                return 1;
+            }
+        } else {
+            starter.StartRun(name, false, drive);
+        }
+        outcomes = ends.wait(starter.started);
+    }
+    // The worst outcome decides.
+    RunOutcome outcome = RunOutcome::Performed;
+    for (const RunOutcome one : outcomes) {
+        if (one == RunOutcome::NotLoaded || one == RunOutcome::RunFailed)
+            outcome = one;
+        else if (one == RunOutcome::StampFailed && outcome == RunOutcome::Performed)
+            outcome = one;
     }
     if (progress) progress->finish();
     switch (outcome) {

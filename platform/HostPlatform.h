@@ -11,6 +11,11 @@ namespace vantle {
 /// The host's file system in the Windows view, mapped through `drives` (which must outlive it).
 std::unique_ptr<IFileSystem> makeHostFileSystem(const DriveMap& drives);
 
+/// The host's USB storage devices: scans at once, giving the mounted USB volumes their letters
+/// in `drives` (which must outlive it), then watches for changes and tells its change handler
+/// of each settled one on the thread that made it (which needs a Qt event loop).
+std::unique_ptr<IUsbSource> makeHostUsbSource(DriveMap& drives);
+
 /// Host folder of the running executable, with a trailing slash.
 std::string hostExecutableFolder();
 

@@ -129,6 +129,12 @@ void UsbDevices::StartOnBoundDrive(const std::string& task, std::uint32_t driveM
 
 void UsbDevices::ManualUsbRun(const std::string& taskName, const std::string& identity)
 {
+    if (!startOnKnownDevice(taskName, identity, RunWithWindow))
+        m_messages.show(kNoUsbStorageMessage, {}, MsgKind::Information, MsgButtons::Ok);
+}
+
+bool UsbDevices::startOnKnownDevice(const std::string& task, const std::string& identity, int runMode)
+{
     m_identity = identity;
     std::string devicePart = identity;
     if (identity.size() > 18) devicePart = DevicePartOf(identity);
@@ -137,12 +143,11 @@ void UsbDevices::ManualUsbRun(const std::string& taskName, const std::string& id
     const std::vector<USBlst> devices = m_devices;
     for (const auto& device : devices) {
         if (!m_bound || DigestText(device.deviceText) == devicePart) {
-            StartOnBoundDrive(taskName, device.driveMask, RunWithWindow);
-            return;
+            StartOnBoundDrive(task, device.driveMask, runMode);
+            return true;
         }
     }
-    m_messages.show("There is no respose USB storage!!\nPlease plus the U-disk!", {}, MsgKind::Information,
-                    MsgButtons::Ok);
+    return false;
 }
 
 bool UsbDevices::startOnMatchingDevice(const std::string& taskFile, const std::string& identity)

@@ -35,6 +35,10 @@ public:
                                                             const std::string& identity)>& visit) = 0;
 };
 
+/// What the manual run of a USB task says when no known device fits the task.
+inline constexpr const char* kNoUsbStorageMessage =
+    "There is no respose USB storage!!\nPlease plus the U-disk!";
+
 /// Run modes of StartOnBoundDrive.
 enum UsbRunMode : int {
     RunSilent = 0,
@@ -70,6 +74,11 @@ public:
     /// task file) among the known devices and starts the task with its window there; says so
     /// when there is none.
     void ManualUsbRun(const std::string& taskName, const std::string& identity);
+
+    /// The walk of the manual run without its message: StartOnBoundDrive with `runMode` on the
+    /// first known device that `identity` (a task file's identity line) fits. False when none
+    /// fits, so nothing was started.
+    bool startOnKnownDevice(const std::string& task, const std::string& identity, int runMode);
 
     /// The scheduler's start of a USB record: StartOnBoundDrive, silent, on the first known
     /// device that the identity matches. False when no device matched.

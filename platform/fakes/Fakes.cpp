@@ -108,4 +108,26 @@ void FakeUsbSource::setVolumes(std::vector<UsbVolume> volumes)
     m_volumes = std::move(volumes);
 }
 
+void FakeUsbSource::setChangeHandler(std::function<void(UsbChange)> handler)
+{
+    std::lock_guard lock(m_mutex);
+    m_handler = std::move(handler);
+}
+
+void FakeUsbSource::raiseChange(UsbChange change)
+{
+    std::function<void(UsbChange)> handler;
+    {
+        std::lock_guard lock(m_mutex);
+        handler = m_handler;
+    }
+    if (handler) handler(change);
+}
+
+bool FakeUsbSource::hasChangeHandler() const
+{
+    std::lock_guard lock(m_mutex);
+    return static_cast<bool>(m_handler);
+}
+
 }  // namespace vantle

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <deque>
+#include <functional>
 #include <initializer_list>
 #include <mutex>
 #include <string>
@@ -76,9 +77,15 @@ public:
     std::vector<UsbVolume> volumes() const override;
     void setVolumes(std::vector<UsbVolume> volumes);
 
+    void setChangeHandler(std::function<void(UsbChange)> handler) override;
+    /// Tells the change handler of a settled change, as the real source does on its thread.
+    void raiseChange(UsbChange change);
+    bool hasChangeHandler() const;
+
 private:
     mutable std::mutex m_mutex;
     std::vector<UsbVolume> m_volumes;
+    std::function<void(UsbChange)> m_handler;
 };
 
 }  // namespace vantle

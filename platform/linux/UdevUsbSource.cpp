@@ -1,5 +1,6 @@
 #include "platform/linux/UdevUsbSource.h"
 
+#include "platform/HostPlatform.h"
 #include "platform/linux/MountTable.h"
 
 #include <QSocketNotifier>
@@ -93,6 +94,11 @@ std::string usbInstanceText(const std::string& vendor, const std::string& model,
 {
     return "USBSTOR\\Disk&Ven_" + vendor + "&Prod_" + model + "&Rev_" + revision + "\\" +
            (serial.empty() ? standIn : serial) + "&0";
+}
+
+std::unique_ptr<IUsbSource> makeHostUsbSource(DriveMap& drives)
+{
+    return std::make_unique<UdevUsbSource>(drives);
 }
 
 UdevUsbSource::UdevUsbSource(DriveMap& drives, std::string mountInfoPath, int settleMs, QObject* parent)

@@ -8,6 +8,7 @@
 #include "platform/fakes/Fakes.h"
 #include "tests/app/ProgramFolderFixture.h"
 #include "tests/app/WindowTestSupport.h"
+#include "tests/usb/UsbTestSupport.h"
 
 #include <QAction>
 #include <QApplication>
@@ -45,9 +46,11 @@ struct Harness {
 
     TfrmMain& make(bool trayAvailable = false)
     {
-        MainServices services{folder.fs(),         clock, messages, instance, shell,
-                              folder.windows(),    trayAvailable,
-                              [this](int code) { endings.push_back(code); }};
+        MainServices services{folder.fs(),   clock,
+                              messages,      instance,
+                              shell,         runs,
+                              usb,           folder.windows(),
+                              trayAvailable, [this](int code) { endings.push_back(code); }};
         window = std::make_unique<TfrmMain>(std::move(services));
         return *window;
     }
@@ -108,6 +111,8 @@ struct Harness {
     ScriptedMessageBox messages;
     test::FakeInstanceGuard instance;
     test::RecordingShell shell;
+    test::RecordingRunStarter runs;
+    FakeUsbSource usb;
     std::vector<int> endings;
     std::unique_ptr<TfrmMain> window;
 };
