@@ -4,6 +4,7 @@
 #include "platform/FileSystem.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace vantle {
 
@@ -35,10 +36,16 @@ std::string withBackslash(const std::string& root)
 
 std::string relativePath(const std::string& entry, const std::string& root)
 {
-    std::string rest = startsWith(entry, root) ? entry.substr(root.size()) : entry;
-    if (!rest.empty() && rest.front() == '\\')
-        rest.erase(0, 1);
-    return rest;
+    return std::string(relativePart(entry, root));
+}
+
+std::string_view relativePart(std::string_view entry, std::string_view root)
+{
+    if (entry.substr(0, root.size()) == root)
+        entry.remove_prefix(root.size());
+    if (!entry.empty() && entry.front() == '\\')
+        entry.remove_prefix(1);
+    return entry;
 }
 
 std::string joinPath(const std::string& root, const std::string& relative)
@@ -53,6 +60,157 @@ bool folderInclusionMatches(const std::string& item, const std::string& folderPa
     if (item == name || item == folderPath)
         return true;
     return startsWith(folderPath, withBackslash(item));
+}
+
+void WalkIndex::folderSearched(const std::string& folder, const FolderInfo& info, std::vector<SearchRec> entries)
+{
+    if (!m_usable)
+        return;
+    // A folder met twice under two names could change under one while the index holds the
+    // other; names that fold case make an absent name mean nothing.
+    if (!info.exactNames || info.volumeId == 0 || info.folderId == 0 ||
+        !m_folderIds.emplace(info.volumeId, info.folderId).second) {
+        disable();
+        return;
+    }
+    Folder known;
+    known.entries.reserve(entries.size());
+    for (SearchRec& rec : entries) {
+        Entry& entry = known.entries.emplace_back();
+        entry.name = std::move(rec.name);
+        entry.attr = rec.attr;
+        entry.writeTime = rec.writeTime;
+        entry.timeStepNs = info.timeStepNs;
+        // A link may lead anywhere, and an entry on another volume than its folder is a mount.
+        entry.trusted = (rec.attr & faReparsePoint) == 0 && rec.volumeId != 0 && rec.volumeId == info.volumeId;
+    }
+    std::sort(known.entries.begin(), known.entries.end(),
+              [](const Entry& a, const Entry& b) { return a.name < b.name; });
+    const auto twice = std::adjacent_find(known.entries.begin(), known.entries.end(),
+                                          [](const Entry& a, const Entry& b) { return a.name == b.name; });
+    if (twice != known.entries.end() || !m_folders.emplace(folder, std::move(known)).second)
+        disable();
+}
+
+void WalkIndex::folderCreated(const std::string& folder)
+{
+    if (!m_usable)
+        return;
+    const auto [parent, entry] = locate(folder);
+    if (!parent) {
+        // Made in a folder that the index does not know: the new folder is known all the same.
+        m_folders.try_emplace(folder);
+        return;
+    }
+    if (entry) {
+        entry->attr = faDirectory;
+        entry->trusted = true;
+    } else {
+        Entry made;
+        made.name = folder.substr(folder.rfind('\\') + 1);
+        made.attr = faDirectory;
+        made.trusted = true;
+        const auto at = std::lower_bound(parent->entries.begin(), parent->entries.end(), made.name,
+                                         [](const Entry& e, const std::string& name) { return e.name < name; });
+        parent->entries.insert(at, std::move(made));
+    }
+    m_folders.try_emplace(folder);
+}
+
+bool WalkIndex::fileWritten(const std::string& path)
+{
+    if (!m_usable)
+        return false;
+    const auto [parent, entry] = locate(path);
+    // A write through a link or into a folder of unknown name may have changed any file.
+    if (!parent || (entry && (entry->attr & faReparsePoint) != 0)) {
+        disable();
+        return false;
+    }
+    if (entry) {
+        entry->trusted = false;
+    } else {
+        Entry written;
+        written.name = path.substr(path.rfind('\\') + 1);
+        const auto at = std::lower_bound(parent->entries.begin(), parent->entries.end(), written.name,
+                                         [](const Entry& e, const std::string& name) { return e.name < name; });
+        parent->entries.insert(at, std::move(written));
+    }
+    return true;
+}
+
+WalkIndex::Presence WalkIndex::presence(const std::string& path) const
+{
+    const auto [parent, entry] = locate(path);
+    if (!parent)
+        return Presence::Unknown;
+    if (!entry)
+        return Presence::Absent;
+    if (!entry->trusted)
+        return Presence::Unknown;
+    return (entry->attr & faDirectory) != 0 ? Presence::NotAFile : Presence::File;
+}
+
+const WalkIndex::Entry* WalkIndex::knownFile(const std::string& path) const
+{
+    const auto [parent, entry] = locate(path);
+    if (!entry || !entry->trusted || (entry->attr & faDirectory) != 0)
+        return nullptr;
+    return entry;
+}
+
+std::optional<bool> WalkIndex::folderExists(const std::string& path) const
+{
+    const auto [parent, entry] = locate(path);
+    if (!parent || (entry && !entry->trusted))
+        return std::nullopt;
+    return entry && (entry->attr & faDirectory) != 0;
+}
+
+void WalkIndex::merge(WalkIndex&& other)
+{
+    if (!other.m_usable)
+        disable();
+    if (!m_usable)
+        return;
+    for (const auto& id : other.m_folderIds) {
+        if (!m_folderIds.insert(id).second) {
+            disable();
+            return;
+        }
+    }
+    for (auto& [folder, known] : other.m_folders) {
+        if (!m_folders.emplace(folder, std::move(known)).second) {
+            disable();
+            return;
+        }
+    }
+}
+
+std::pair<const WalkIndex::Folder*, const WalkIndex::Entry*> WalkIndex::locate(std::string_view path) const
+{
+    if (!m_usable)
+        return {nullptr, nullptr};
+    const std::size_t split = path.rfind('\\');
+    if (split == std::string_view::npos)
+        return {nullptr, nullptr};
+    const std::string_view name = path.substr(split + 1);
+    if (name.empty() || name == "." || name == "..")
+        return {nullptr, nullptr};
+    const auto folder = m_folders.find(path.substr(0, split));
+    if (folder == m_folders.end())
+        return {nullptr, nullptr};
+    const std::vector<Entry>& entries = folder->second.entries;
+    const auto at = std::lower_bound(entries.begin(), entries.end(), name,
+                                     [](const Entry& e, std::string_view n) { return e.name < n; });
+    const Entry* entry = at != entries.end() && at->name == name ? &*at : nullptr;
+    return {&folder->second, entry};
+}
+
+std::pair<WalkIndex::Folder*, WalkIndex::Entry*> WalkIndex::locate(std::string_view path)
+{
+    const auto [folder, entry] = std::as_const(*this).locate(path);
+    return {const_cast<Folder*>(folder), const_cast<Entry*>(entry)};
 }
 
 FileSelection::FileSelection(const IFileSystem& fs, bool includeSubfolders)
@@ -82,12 +240,13 @@ void FileSelection::walk(const std::string& root, const Sink& sink) const
 {
     const std::string base = withBackslash(root);
     std::vector<SearchRec> entries;
-    if (!m_fs.findFiles(base + "*.*", entries))
+    FolderInfo folder;
+    if (sink.index ? !m_fs.searchFolder(base + "*.*", entries, folder) : !m_fs.findFiles(base + "*.*", entries))
         return;
     for (const SearchRec& entry : entries) {
         if (entry.name == "." || entry.name == "..")
             continue;
-        const std::string path = base + entry.name;
+        std::string path = base + entry.name;
         const bool countsAsFolder = entry.attr == faDirectory;
         if (countsAsFolder && sink.folders) {
             if (sink.folderInclusion->empty()) {
@@ -99,6 +258,10 @@ void FileSelection::walk(const std::string& root, const Sink& sink) const
                 }
             }
         } else if (!countsAsFolder && sink.files) {
+            if (sink.extensionInclusion->empty() && (entry.attr & faDirectory) == 0) {
+                sink.files->push_back(std::move(path));  // a plain file is not searched: its path is done
+                continue;
+            }
             if (sink.extensionInclusion->empty()) {
                 sink.files->push_back(path);
             } else {
@@ -115,6 +278,8 @@ void FileSelection::walk(const std::string& root, const Sink& sink) const
         if (m_includeSubfolders && searchable)
             walk(path, sink);
     }
+    if (sink.index)
+        sink.index->folderSearched(base.substr(0, base.size() - 1), folder, std::move(entries));
 }
 
 void FileSelection::ExcludeByExtension(const std::vector<std::string>& in,
@@ -139,7 +304,15 @@ void FileSelection::ExcludeByPrefix(const std::vector<std::string>& in, const st
     }
 }
 
-SideSelection FileSelection::selectSide(const std::string& root, const SelectionFilters& filters) const
+void FileSelection::indexTree(const std::string& root, WalkIndex& index) const
+{
+    Sink sink;
+    sink.index = &index;
+    walk(root, sink);
+}
+
+SideSelection FileSelection::selectSide(const std::string& root, const SelectionFilters& filters,
+                                        WalkIndex* index) const
 {
     // One walk feeds both lists: each list keeps its own walk order, so the result is that of
     // two separate walks, for half the directory searches.
@@ -150,13 +323,24 @@ SideSelection FileSelection::selectSide(const std::string& root, const Selection
     sink.extensionInclusion = &filters.extensionInclusion;
     sink.folders = &folders;
     sink.files = &files;
+    sink.index = index;
     walk(root, sink);
 
+    // An empty exclusion list passes every entry in order, so the list is handed on as it is.
     SideSelection side;
-    ExcludeByPrefix(folders, filters.folderExclusion, side.folders);
+    if (filters.folderExclusion.empty())
+        side.folders = std::move(folders);
+    else
+        ExcludeByPrefix(folders, filters.folderExclusion, side.folders);
     std::vector<std::string> kept;
-    ExcludeByExtension(files, filters.extensionExclusion, kept);
-    ExcludeByPrefix(kept, filters.folderExclusion, side.files);
+    if (filters.extensionExclusion.empty())
+        kept = std::move(files);
+    else
+        ExcludeByExtension(files, filters.extensionExclusion, kept);
+    if (filters.folderExclusion.empty())
+        side.files = std::move(kept);
+    else
+        ExcludeByPrefix(kept, filters.folderExclusion, side.files);
     return side;
 }
 

@@ -1,11 +1,18 @@
 #pragma once
 
+#include "platform/FileSystem.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace vantle {
-
-class IFileSystem;
 
 /// The filter settings of a task that decide which folders and files a run covers.
 struct SelectionFilters {
@@ -31,6 +38,8 @@ std::string withBackslash(const std::string& root);
 
 /// The part of `entry` below `root`: the leading root removed, then one leading backslash.
 std::string relativePath(const std::string& entry, const std::string& root);
+/// relativePath() as a view into `entry`.
+std::string_view relativePart(std::string_view entry, std::string_view root);
 
 /// `relative` joined to `root` with exactly one backslash between them.
 std::string joinPath(const std::string& root, const std::string& relative);
@@ -39,6 +48,83 @@ std::string joinPath(const std::string& root, const std::string& relative);
 /// the path equals the item or lies below it (an item ending with a backslash covers every
 /// folder below it), or the item equals the bare name. An empty item covers nothing.
 bool folderInclusionMatches(const std::string& item, const std::string& folderPath, const std::string& name);
+
+/// What the directory walks of one run saw, kept for the copy passes that follow them, so that a
+/// pass can tell whether a file is there and how old it is without asking the file system once
+/// more for every file. It answers only what the walks know for certain and says "ask" for the
+/// rest:
+/// - every entry of a searched folder, by its full path, with its attributes and write time;
+/// - that a name a search did not return is not there, only where names compare byte for byte;
+/// - nothing about links (they may lead anywhere) or entries on another volume than their folder.
+/// Writes of the run keep it true: a written path is "ask" from then on, a folder the run made is
+/// known empty, and a write the index cannot place (through a folder it does not know) makes it
+/// unusable. It is unusable from the start where two searched folders are one folder (roots
+/// inside each other, bind mounts), where names are folded, or where the host tells too little.
+class WalkIndex {
+public:
+    /// What is known of a path.
+    enum class Presence {
+        Unknown,   ///< ask the file system
+        Absent,    ///< nothing of that name
+        File,      ///< a file (not a link) whose time is known
+        NotAFile,  ///< a folder (not a link)
+    };
+    /// One entry of a searched folder.
+    struct Entry {
+        std::string name;
+        std::uint32_t attr = 0;
+        FileTime writeTime = 0;
+        std::int64_t timeStepNs = 0;  ///< the time step of the entry's volume
+        bool trusted = false;         ///< false: the entry exists, but ask about it
+    };
+
+    bool usable() const { return m_usable; }
+    /// From now on every answer is "ask".
+    void disable() { m_usable = false; }
+
+    /// A folder whose search succeeded, with what the search returned: `folder` is its full path
+    /// without a trailing backslash (a drive root as "D:").
+    void folderSearched(const std::string& folder, const FolderInfo& info, std::vector<SearchRec> entries);
+    /// Takes over what `other` holds (the walk of another root).
+    void merge(WalkIndex&& other);
+    /// The run made this folder: it was new and empty.
+    void folderCreated(const std::string& folder);
+    /// The run wrote (or tried to write) this file. False when the index cannot place the write:
+    /// it is then unusable.
+    bool fileWritten(const std::string& path);
+
+    /// What is known of `path`, as a file.
+    Presence presence(const std::string& path) const;
+    /// The entry of `path` when it is a file of known time.
+    const Entry* knownFile(const std::string& path) const;
+    /// Whether `path` is a folder (as IFileSystem::directoryExists): nullopt to ask.
+    std::optional<bool> folderExists(const std::string& path) const;
+
+private:
+    struct Folder {
+        std::vector<Entry> entries;  ///< by name
+    };
+    /// The folder that holds `path` and the entry of `path` in it (null when there is none);
+    /// no folder when the index cannot speak for the folder.
+    std::pair<Folder*, Entry*> locate(std::string_view path);
+    std::pair<const Folder*, const Entry*> locate(std::string_view path) const;
+
+    struct IdHash {
+        std::size_t operator()(const std::pair<std::uint64_t, std::uint64_t>& id) const
+        {
+            return std::hash<std::uint64_t>()(id.first * 0x9E3779B97F4A7C15ull ^ id.second);
+        }
+    };
+    struct NameHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
+    };
+
+    bool m_usable = true;
+    /// Folders searched or made by the run, by full path.
+    std::unordered_map<std::string, Folder, NameHash, std::equal_to<>> m_folders;
+    std::unordered_set<std::pair<std::uint64_t, std::uint64_t>, IdHash> m_folderIds;
+};
 
 /// The directory walk and the filters that choose the folders and files of one side of a run.
 /// Entries come in the order of the directory search, depth-first pre-order; nothing is sorted.
@@ -70,7 +156,12 @@ public:
     /// then the folder exclusion; files listed with the extension inclusion list, then the
     /// extension exclusion, then the folder exclusion. `filters.includeSubfolders` is not used:
     /// the walk follows the switch given at construction.
-    SideSelection selectSide(const std::string& root, const SelectionFilters& filters) const;
+    /// With `index`, what the walk saw is also kept there.
+    SideSelection selectSide(const std::string& root, const SelectionFilters& filters,
+                             WalkIndex* index = nullptr) const;
+
+    /// Walks `root` only to keep what it sees in `index` (lists nothing).
+    void indexTree(const std::string& root, WalkIndex& index) const;
 
 private:
     struct Sink {
@@ -78,6 +169,7 @@ private:
         const std::vector<std::string>* extensionInclusion = nullptr;  ///< null: files not wanted
         std::vector<std::string>* folders = nullptr;
         std::vector<std::string>* files = nullptr;
+        WalkIndex* index = nullptr;
     };
     void walk(const std::string& root, const Sink& sink) const;
 

@@ -9,7 +9,14 @@
 #include <algorithm>
 #include <cstdio>
 #include <exception>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <future>
+#include <mutex>
+#include <thread>
 #include <random>
+#include <system_error>
 #include <utility>
 
 namespace vantle {
@@ -243,21 +250,71 @@ void TSync::RunTask()
     }
 }
 
-SideSelection TSync::selectSide(const std::string& root) const
+SideSelection TSync::selectSide(const std::string& root, WalkIndex* index) const
 {
-    return FileSelection(m_context.fs, m_filters.includeSubfolders).selectSide(root, m_filters);
+    return FileSelection(m_context.fs, m_filters.includeSubfolders).selectSide(root, m_filters, index);
 }
 
 bool TSync::createFolder(const std::string& path)
 {
-    return m_context.fs.createDirectory(path);
+    const bool made = m_context.fs.createDirectory(path);
+    if (made && m_index)
+        m_index->folderCreated(path);
+    return made;
 }
+
+bool TSync::folderExists(const std::string& path) const
+{
+    if (m_index) {
+        if (const std::optional<bool> known = m_index->folderExists(path))
+            return *known;
+    }
+    return m_context.fs.directoryExists(path);
+}
+
+namespace {
+
+/// Lends a run's walk index to the engine for the rest of a scope.
+class IndexLoan {
+public:
+    IndexLoan(WalkIndex*& slot, WalkIndex& index) : m_slot(slot) { m_slot = &index; }
+    ~IndexLoan() { m_slot = nullptr; }
+    IndexLoan(const IndexLoan&) = delete;
+    IndexLoan& operator=(const IndexLoan&) = delete;
+
+private:
+    WalkIndex*& m_slot;
+};
+
+}  // namespace
 
 void TSync::runSync()
 {
-    IFileSystem& fs = m_context.fs;
-    const SideSelection source = selectSide(m_sourceRoot);
-    const SideSelection target = selectSide(m_targetRoot);
+    // Both walks are made before anything is copied, and the index that they fill answers the
+    // copy passes' questions where it knows the answer for certain (see WalkIndex).
+    WalkIndex index;
+    WalkIndex targetIndex;
+    SideSelection source;
+    SideSelection target;
+    std::future<SideSelection> targetWalk;
+    if (m_context.fs.concurrentSearches()) {
+        try {
+            // The two walks only read, each into its own lists: the target side is walked beside.
+            targetWalk =
+                std::async(std::launch::async, [this, &targetIndex] { return selectSide(m_targetRoot, &targetIndex); });
+        } catch (const std::system_error&) {
+            // No thread to be had: the walks are made one after the other.
+        }
+    }
+    if (targetWalk.valid()) {
+        source = selectSide(m_sourceRoot, &index);
+        target = targetWalk.get();
+    } else {
+        source = selectSide(m_sourceRoot, &index);
+        target = selectSide(m_targetRoot, &targetIndex);
+    }
+    index.merge(std::move(targetIndex));
+    const IndexLoan loan(m_index, index);
 
     if (m_filters.includeSubfolders) {
         // Every source folder's pass also mirrors the target folders into the source. Once a
@@ -268,11 +325,11 @@ void TSync::runSync()
             missingInSource.push_back(joinPath(m_sourceRoot, relativePath(folder, m_targetRoot)));
         for (const std::string& folder : source.folders) {
             const std::string there = joinPath(m_targetRoot, relativePath(folder, m_sourceRoot));
-            if (!fs.directoryExists(there))
+            if (!folderExists(there))
                 syncFolderAttempted(there, createFolder(there));
             std::vector<std::string> stillMissing;
             for (const std::string& here : missingInSource) {
-                if (fs.directoryExists(here))
+                if (folderExists(here))
                     continue;
                 const bool made = createFolder(here);
                 syncFolderAttempted(here, made);
@@ -290,12 +347,16 @@ void TSync::runSync()
 
 void TSync::runBackup()
 {
-    IFileSystem& fs = m_context.fs;
-    const SideSelection source = selectSide(m_sourceRoot);
+    WalkIndex index;
+    const SideSelection source = selectSide(m_sourceRoot, &index);
+    // The dated folder is new as a rule; a walk of it costs little and answers every
+    // "is there a file" of the copy pass.
+    FileSelection(m_context.fs, m_filters.includeSubfolders).indexTree(m_targetRoot, index);
+    const IndexLoan loan(m_index, index);
     if (backupMakesFolders()) {
         for (const std::string& folder : source.folders) {
             const std::string there = joinPath(m_targetRoot, relativePath(folder, m_sourceRoot));
-            if (fs.directoryExists(there))
+            if (folderExists(there))
                 continue;
             backupFolderStarting(there);
             backupFolderAttempted(there, createFolder(there));
@@ -309,7 +370,7 @@ void TSync::runBackup()
 void TSync::runZipBackup()
 {
     zipStarting();
-    const SideSelection source = selectSide(m_sourceRoot);
+    const SideSelection source = selectSide(m_sourceRoot, nullptr);
     zipPacking();
     bool packed = false;
     try {
@@ -348,18 +409,93 @@ bool TSync::packArchive(const SideSelection& source)
     return saved;
 }
 
+namespace {
+
+/// How many copies may be prepared ahead of the one whose turn it is.
+constexpr std::size_t kCopiesAhead = 32;
+
+/// Threads that prepare copies (IFileSystem::prepareCopy) while the engine goes on deciding.
+class CopyWorkers {
+public:
+    using Prepared = std::unique_ptr<IPreparedCopy>;
+
+    CopyWorkers()
+    {
+        const unsigned count = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+        try {
+            for (unsigned i = 0; i < count; ++i)
+                m_threads.emplace_back([this] { work(); });
+        } catch (...) {
+            stop();
+            throw;
+        }
+    }
+    ~CopyWorkers() { stop(); }
+    CopyWorkers(const CopyWorkers&) = delete;
+    CopyWorkers& operator=(const CopyWorkers&) = delete;
+
+    std::future<Prepared> submit(std::function<Prepared()> job)
+    {
+        std::packaged_task<Prepared()> task(std::move(job));
+        std::future<Prepared> result = task.get_future();
+        {
+            const std::lock_guard lock(m_mutex);
+            m_jobs.push_back(std::move(task));
+        }
+        m_wake.notify_one();
+        return result;
+    }
+
+private:
+    void stop()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_wake.notify_all();
+        for (std::thread& thread : m_threads)
+            thread.join();
+    }
+
+    void work()
+    {
+        for (;;) {
+            std::packaged_task<Prepared()> job;
+            {
+                std::unique_lock lock(m_mutex);
+                m_wake.wait(lock, [this] { return m_stop || !m_jobs.empty(); });
+                if (m_jobs.empty())
+                    return;
+                job = std::move(m_jobs.front());
+                m_jobs.pop_front();
+            }
+            job();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<std::packaged_task<Prepared()>> m_jobs;
+    bool m_stop = false;
+    std::vector<std::thread> m_threads;
+};
+
+}  // namespace
+
 void TSync::CopyNewer(const std::string& fromRoot, const std::string& toRoot, const std::vector<std::string>& files)
 {
     IFileSystem& fs = m_context.fs;
     copyPassStarting(files.size());
-    for (const std::string& entry : files) {
-        const std::string relative = relativePath(entry, fromRoot);
-        const std::string from = joinPath(fromRoot, relative);
-        const std::string to = joinPath(toRoot, relative);
-        const bool replaces = fs.fileExists(to);
-        if (replaces && CompareWriteTimes(from, to) != 1)
-            continue;
-        const bool ok = fs.copyFile(from, to, false);
+    const std::string fromBase = withBackslash(fromRoot);
+    const std::string toBase = withBackslash(toRoot);
+    const auto under = [](const std::string& base, std::string_view relative) {
+        std::string path;
+        path.reserve(base.size() + relative.size());
+        path.append(base).append(relative);
+        return path;
+    };
+    const auto report = [this](const std::string& from, const std::string& to, bool replaces, bool ok) {
         if (ok)
             ++m_copied;
         else
@@ -367,7 +503,103 @@ void TSync::CopyNewer(const std::string& fromRoot, const std::string& toRoot, co
         const std::string entryText = copyEntry(from, to, ok);
         addEntry(entryText);
         copyAttempted(from, to, entryText, ok, replaces);
+    };
+
+    // Where the walk index vouches that a copy changes nothing but its own destination, and the
+    // file system can prepare copies on several threads, the copies that are decided are
+    // prepared ahead while the pass decides on the next files; they are put in place, logged
+    // and counted strictly in the order of the list. Whatever the pass asks the file system
+    // itself waits until every earlier copy is in place, so it sees what a pass that copies one
+    // file at a time would see.
+    struct Pending {
+        std::string from;
+        std::string to;
+        bool replaces = false;
+        std::future<CopyWorkers::Prepared> copy;
+    };
+    std::deque<Pending> pending;
+    std::optional<CopyWorkers> workers;
+    bool ahead = fs.concurrentCopies();
+    const auto finishOne = [&] {
+        Pending done = std::move(pending.front());
+        pending.pop_front();
+        if (done.copy.get()->commit()) {
+            report(done.from, done.to, done.replaces, true);
+            return;
+        }
+        // One file at a time, this copy would have been made before any later one was begun,
+        // and it may have failed for want of what those hold (room on the disk): they are given
+        // up, this copy is tried alone, and the rest of the pass copies one file at a time.
+        for (Pending& later : pending)
+            later.copy.get().reset();
+        ahead = false;
+        std::deque<Pending> rest = std::move(pending);
+        pending.clear();
+        report(done.from, done.to, done.replaces, fs.copyFile(done.from, done.to, false));
+        for (const Pending& later : rest)
+            report(later.from, later.to, later.replaces, fs.copyFile(later.from, later.to, false));
+    };
+    const auto drain = [&] {
+        while (!pending.empty())
+            finishOne();
+    };
+
+    for (const std::string& entry : files) {
+        // joinPath(root, relativePath(entry, fromRoot)) for both roots
+        const std::string_view relative = relativePart(entry, fromRoot);
+        std::string from = under(fromBase, relative);
+        std::string to = under(toBase, relative);
+        bool replaces = false;
+        switch (m_index ? m_index->presence(to) : WalkIndex::Presence::Unknown) {
+        case WalkIndex::Presence::Absent:
+        case WalkIndex::Presence::NotAFile:
+            break;
+        case WalkIndex::Presence::File:
+            replaces = true;
+            break;
+        case WalkIndex::Presence::Unknown:
+            drain();
+            replaces = fs.fileExists(to);
+            break;
+        }
+        if (replaces) {
+            if (walkRulesOutCopy(from, to))
+                continue;
+            drain();
+            if (CompareWriteTimes(from, to) != 1)
+                continue;
+        }
+        const bool placed = m_index && m_index->fileWritten(to);
+        if (ahead && placed && !workers) {
+            try {
+                workers.emplace();
+            } catch (const std::system_error&) {
+                ahead = false;  // no threads to be had: one file at a time
+            }
+        }
+        if (!ahead || !placed) {
+            drain();
+            report(from, to, replaces, fs.copyFile(from, to, false));
+            continue;
+        }
+        std::future<CopyWorkers::Prepared> copy = workers->submit([&fs, from, to] { return fs.prepareCopy(from, to); });
+        pending.push_back(Pending{std::move(from), std::move(to), replaces, std::move(copy)});
+        if (pending.size() >= kCopiesAhead)
+            finishOne();
     }
+    drain();
+}
+
+bool TSync::walkRulesOutCopy(const std::string& from, const std::string& to) const
+{
+    // Times that the walks saw decide alone when they rule a copy out: the files are then not
+    // opened, and a file that could not be opened would have been passed over all the same.
+    // A copy that they call for is confirmed by the comparison itself, which opens both files.
+    const WalkIndex::Entry* source = m_index ? m_index->knownFile(from) : nullptr;
+    const WalkIndex::Entry* target = source ? m_index->knownFile(to) : nullptr;
+    return source && target &&
+           compareFileTimes(source->writeTime, target->writeTime, std::max(source->timeStepNs, target->timeStepNs)) !=
+               1;
 }
 
 int TSync::CompareWriteTimes(const std::string& first, const std::string& second) const

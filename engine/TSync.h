@@ -139,8 +139,12 @@ private:
     void runBackup();
     void runZipBackup();
     bool packArchive(const SideSelection& source);
-    SideSelection selectSide(const std::string& root) const;
+    SideSelection selectSide(const std::string& root, WalkIndex* index) const;
     bool createFolder(const std::string& path);
+    bool folderExists(const std::string& path) const;
+    /// Whether the walks' times alone show that `from` is not to be copied over the existing
+    /// file `to` (CompareWriteTimes would not give 1).
+    bool walkRulesOutCopy(const std::string& from, const std::string& to) const;
 
     EngineContext m_context;
     IMessageBox* m_messages = nullptr;
@@ -155,6 +159,8 @@ private:
     std::vector<std::string> m_entries;
     int m_copied = 0;
     int m_failed = 0;
+    /// What the walks of the current Sync or Backup run saw; none outside such a run.
+    WalkIndex* m_index = nullptr;
 };
 
 /// Equality of two last-write times on file systems that store them in steps of `stepNs`

@@ -1,6 +1,7 @@
 #include "platform/DriveMap.h"
 
 #include <mutex>
+#include <string_view>
 
 namespace vantle {
 
@@ -64,23 +65,32 @@ std::optional<std::string> DriveMap::toHost(const std::string& windowsPath) cons
     const char letter = upper(windowsPath[0]);
     if (letter < 'A' || letter > 'Z')
         return std::nullopt;
-    std::string rest = windowsPath.substr(2);
+    const std::string_view rest = std::string_view(windowsPath).substr(2);
     if (!rest.empty() && rest[0] != '\\')
         return std::nullopt;  // a drive-relative path has no meaning here
-    for (char& c : rest) {
-        if (c == '\\')
-            c = '/';
-    }
+    // The rest of the path with slashes for backslashes, after `prefix`.
+    const auto hostForm = [&rest](std::string_view prefix) {
+        std::string host;
+        host.reserve(prefix.size() + rest.size());
+        host.append(prefix);
+        for (const char c : rest)
+            host.push_back(c == '\\' ? '/' : c);
+        return host;
+    };
+    // C: is fixed, so a path on it needs no look at the USB letters.
     if (letter == kSystemDrive)
-        return rest.empty() ? std::string("/") : rest;
+        return rest.empty() ? std::string("/") : hostForm({});
     std::shared_lock lock(m_mutex);
     const auto it = m_usb.find(letter);
     if (it == m_usb.end())
         return std::nullopt;
     const std::string& root = it->second.mountPoint;
-    if (rest.empty() || rest == "/")
+    if (rest.empty() || rest == "\\")
         return root + "/";
-    return withoutTrailingSlashes(root) + rest;
+    std::string_view mount = root;
+    while (mount.size() > 1 && mount.back() == '/')
+        mount.remove_suffix(1);
+    return hostForm(mount);
 }
 
 std::optional<std::string> DriveMap::toWindows(const std::string& hostPath) const

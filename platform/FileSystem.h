@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vantle {
@@ -19,6 +20,19 @@ struct SearchRec {
     std::uint32_t attr = 0;  ///< Windows attribute value
     std::uint64_t size = 0;
     FileTime writeTime = 0;
+    /// The volume that holds what the entry names (for a link, what it points to); 0 unknown.
+    std::uint64_t volumeId = 0;
+};
+
+/// What a directory search tells of the folder that it searched.
+struct FolderInfo {
+    std::uint64_t volumeId = 0;  ///< the volume that holds the folder; 0 unknown
+    std::uint64_t folderId = 0;  ///< the folder's identity on its volume; 0 unknown
+    /// Names in this folder compare byte for byte: a name that the search did not return names
+    /// nothing there (false where names are case-folded, or where that is not known).
+    bool exactNames = false;
+    /// FileStat::timeStepNs of the files of this folder's volume.
+    std::int64_t timeStepNs = 0;
 };
 
 /// What a file's metadata says in the Windows view.
@@ -37,6 +51,16 @@ public:
     virtual ~IReadStream() = default;
     /// Reads up to `size` bytes; returns the count, 0 at the end, -1 on an error.
     virtual std::int64_t read(char* data, std::size_t size) = 0;
+};
+
+/// A platform copy whose data is written but whose destination is not touched yet (see
+/// IFileSystem::prepareCopy).
+class IPreparedCopy {
+public:
+    virtual ~IPreparedCopy() = default;
+    /// Puts the copy in place as copyFile(from, to, false) would; false when the copy fails,
+    /// the destination then being as it was. Called once.
+    virtual bool commit() = 0;
 };
 
 /// A file written whole: the bytes go to a temporary file beside the target, which replaces the
@@ -64,6 +88,18 @@ public:
     /// cannot be shown in Windows form. Returns false when the folder cannot be searched.
     virtual bool findFiles(const std::string& pattern, std::vector<SearchRec>& out) const = 0;
 
+    /// The directory search of findFiles that also describes the searched folder, so that a
+    /// caller may answer later questions about the folder from what it returned. The write time
+    /// of an entry is what stat() gives for it. By default nothing is known of the folder.
+    virtual bool searchFolder(const std::string& pattern, std::vector<SearchRec>& out, FolderInfo& folder) const
+    {
+        folder = FolderInfo();
+        return findFiles(pattern, out);
+    }
+
+    /// Whether searchFolder may run on several threads at once.
+    virtual bool concurrentSearches() const { return false; }
+
     virtual bool fileExists(const std::string& path) const = 0;       ///< a file, not a folder
     virtual bool directoryExists(const std::string& path) const = 0;
     virtual bool stat(const std::string& path, FileStat& out) const = 0;
@@ -76,6 +112,31 @@ public:
     /// renamed over `to`. With `failIfExists`, an existing `to` fails the copy. A read-only
     /// destination fails.
     virtual bool copyFile(const std::string& from, const std::string& to, bool failIfExists) = 0;
+
+    /// copyFile(from, to, false) in two steps, for a caller that copies many files: this step
+    /// reads `from` and writes its copy where nothing can see it yet, and may run on several
+    /// threads at once where concurrentCopies() says so; commit() then puts the copies in place
+    /// one after another, in the order the caller wants them made. By default all the work is
+    /// left to commit(). Never null.
+    virtual std::unique_ptr<IPreparedCopy> prepareCopy(const std::string& from, const std::string& to)
+    {
+        class Deferred final : public IPreparedCopy {
+        public:
+            Deferred(IFileSystem& fs, std::string from, std::string to)
+                : m_fs(fs), m_from(std::move(from)), m_to(std::move(to))
+            {
+            }
+            bool commit() override { return m_fs.copyFile(m_from, m_to, false); }
+
+        private:
+            IFileSystem& m_fs;
+            std::string m_from;
+            std::string m_to;
+        };
+        return std::make_unique<Deferred>(*this, from, to);
+    }
+    /// Whether prepareCopy may run on several threads at once (and beside other calls).
+    virtual bool concurrentCopies() const { return false; }
 
     /// Reads a whole file.
     virtual bool readFile(const std::string& path, std::string& out) const = 0;

@@ -12,8 +12,10 @@
 
 #include "platform/HostPlatform.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <mutex>
 #include <optional>
@@ -21,8 +23,10 @@
 #include <unordered_set>
 
 #include <dirent.h>
+#include <linux/fs.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <sys/types.h>
@@ -39,6 +43,16 @@ constexpr long kMsdosMagic = 0x4d44;       // FAT (vfat, msdos)
 constexpr long kExfatMagic = 0x2011BAB0;   // exFAT
 constexpr long kNtfs3Magic = 0x7366746e;   // NTFS (ntfs3 driver)
 constexpr long kNtfsOldMagic = 0x5346544e; // NTFS (old read-mostly driver)
+
+// statfs f_type values of file systems whose names compare byte for byte, apart from folders
+// marked case-insensitive on those that can fold case per folder.
+constexpr long kExt4Magic = 0xEF53;        // ext2, ext3, ext4 (case folding per folder)
+constexpr long kF2fsMagic = 0xF2F52010;    // F2FS (case folding per folder)
+constexpr long kTmpfsMagic = 0x01021994;   // tmpfs (case folding per folder)
+constexpr long kBtrfsMagic = 0x9123683E;   // Btrfs
+
+// The inode flag of a folder whose names are looked up case-insensitively.
+constexpr int kCasefoldFlag = 0x40000000;
 
 constexpr std::int64_t kNsPerSecond = 1'000'000'000;
 
@@ -196,16 +210,22 @@ ssize_t readSome(int fd, char* data, std::size_t size)
     }
 }
 
-/// Copies from the current offset of `in` to its end, appending to `out`.
-bool copyData(int in, int out)
+/// Copies `in` from its current offset, appending to `out`: the kernel copies the `size` bytes
+/// that the file had when it was opened; a file that shows no size (such as those of /proc) or
+/// that the kernel cannot copy is read to its end.
+bool copyData(int in, int out, std::uint64_t size)
 {
-    bool kernelCopy = true;
-    while (kernelCopy) {
-        const ssize_t done = ::copy_file_range(in, nullptr, out, nullptr, std::size_t{1} << 30, 0);
-        if (done > 0)
+    std::uint64_t copied = 0;
+    bool kernelCopy = size > 0;
+    while (kernelCopy && copied < size) {
+        const std::uint64_t left = std::min<std::uint64_t>(size - copied, std::uint64_t{1} << 30);
+        const ssize_t done = ::copy_file_range(in, nullptr, out, nullptr, static_cast<std::size_t>(left), 0);
+        if (done > 0) {
+            copied += static_cast<std::uint64_t>(done);
             continue;
+        }
         if (done == 0)
-            break;  // the end, or a file whose size the kernel does not know: reading tells
+            break;  // shorter than it was: reading tells
         if (errno == EINTR)
             continue;
         if (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP ||
@@ -213,6 +233,8 @@ bool copyData(int in, int out)
             break;
         return false;
     }
+    if (kernelCopy && copied >= size)
+        return true;
     std::string buffer(std::size_t{1} << 17, '\0');
     for (;;) {
         const ssize_t done = readSome(in, buffer.data(), buffer.size());
@@ -223,6 +245,21 @@ bool copyData(int in, int out)
         if (!writeAll(out, buffer.data(), static_cast<std::size_t>(done)))
             return false;
     }
+}
+
+/// Writes the data of `fd` to the disk and waits for it. Metadata is left to the file system's
+/// next commit: the journal commits the file's allocation with or before a rename that follows,
+/// so after a crash the name holds the old file or the whole new one, as it would after fsync()
+/// (whose rename is not committed at once either) - but without a commit that waits for every
+/// other file's data written in the meantime.
+bool flushData(int fd)
+{
+    if (::sync_file_range(fd, 0, 0,
+                          SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS && errno != ESPIPE && errno != EOPNOTSUPP)
+        return false;
+    return ::fsync(fd) == 0;
 }
 
 /// Sets the permission bits (never set-id bits: the owner is not carried over); a file system
@@ -240,9 +277,8 @@ int openRegularFile(const std::string& hostPath, struct stat& info)
     const int fd = ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return -1;
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || flags < 0 ||
-        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    // The file was opened with no status flag but O_NONBLOCK, so clearing them all clears it.
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || ::fcntl(fd, F_SETFL, 0) != 0) {
         ::close(fd);
         return -1;
     }
@@ -316,19 +352,52 @@ public:
         other.m_path.clear();
     }
 
+    TempFile& operator=(TempFile&& other) noexcept
+    {
+        if (this != &other) {
+            discard();
+            m_fd.reset(other.m_fd.release());
+            m_path = std::move(other.m_path);
+            other.m_path.clear();
+        }
+        return *this;
+    }
+
     bool valid() const { return m_fd.valid(); }
+    /// Whether the file still lies under its temporary name (open or not).
+    bool named() const { return !m_path.empty(); }
     int fd() const { return m_fd.get(); }
+
+    /// Closes the file and gives it the name `target` if no file has that name. Otherwise, or
+    /// where the host cannot rename on that condition, it keeps its own name (errno EEXIST, or
+    /// EINVAL / ENOSYS) for renameOver().
+    bool renameToFreeName(const std::string& target)
+    {
+        if (!valid())
+            return false;
+        if (::close(m_fd.release()) != 0) {
+            discard();
+            errno = EIO;
+            return false;
+        }
+        if (::renameat2(AT_FDCWD, m_path.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) != 0)
+            return false;
+        m_path.clear();
+        return true;
+    }
 
     /// Closes the file and renames it over `target`; `sync` first flushes its data to the disk.
     bool renameOver(const std::string& target, bool sync)
     {
-        if (!valid())
+        if (m_path.empty())
             return false;
-        if (sync && ::fsync(m_fd.get()) != 0) {
+        if (!valid() && sync)
+            m_fd.reset(::open(m_path.c_str(), O_WRONLY | O_CLOEXEC));  // closed by renameToFreeName
+        if (sync && (!valid() || !flushData(m_fd.get()))) {
             discard();
             return false;
         }
-        if (::close(m_fd.release()) != 0 || ::rename(m_path.c_str(), target.c_str()) != 0) {
+        if ((valid() && ::close(m_fd.release()) != 0) || ::rename(m_path.c_str(), target.c_str()) != 0) {
             discard();
             return false;
         }
@@ -415,7 +484,14 @@ public:
 
     bool findFiles(const std::string& pattern, std::vector<SearchRec>& out) const override
     {
+        FolderInfo ignored;
+        return searchFolder(pattern, out, ignored);
+    }
+
+    bool searchFolder(const std::string& pattern, std::vector<SearchRec>& out, FolderInfo& folderInfo) const override
+    {
         out.clear();
+        folderInfo = FolderInfo();
         const std::size_t split = pattern.rfind('\\');
         if (split == std::string::npos)
             return false;
@@ -430,12 +506,16 @@ public:
         if (!dir.get())
             return false;
         const int dirFd = ::dirfd(dir.get());
+        describeFolder(dirFd, folderInfo);
         for (;;) {
             errno = 0;
             const dirent* entry = ::readdir(dir.get());
             if (!entry) {
-                if (errno != 0)
+                if (errno != 0) {
+                    out.clear();
+                    folderInfo = FolderInfo();
                     return false;
+                }
                 break;
             }
             const std::string_view name = entry->d_name;
@@ -445,27 +525,31 @@ public:
             struct stat own {};
             if (::fstatat(dirFd, entry->d_name, &own, AT_SYMLINK_NOFOLLOW) != 0)
                 continue;  // gone since the directory was read
-            SearchRec rec;
-            rec.name = std::string(name);
+            SearchRec& rec = out.emplace_back();
+            rec.name.assign(name);
+            const struct stat* info = &own;
+            struct stat target {};
             if (S_ISLNK(own.st_mode)) {
-                struct stat target {};
                 if (::fstatat(dirFd, entry->d_name, &target, 0) == 0) {
                     rec.attr = attributesOf(name, own.st_mode, target.st_mode);
-                    rec.size = S_ISDIR(target.st_mode) ? 0 : static_cast<std::uint64_t>(target.st_size);
-                    rec.writeTime = toFileTime(target.st_mtim);
+                    info = &target;
                 } else {
                     rec.attr = attributesOf(name, own.st_mode, std::nullopt);
                     rec.writeTime = toFileTime(own.st_mtim);
+                    rec.volumeId = static_cast<std::uint64_t>(own.st_dev);
+                    continue;
                 }
             } else {
                 rec.attr = attributesOf(name, own.st_mode, std::nullopt);
-                rec.size = S_ISDIR(own.st_mode) ? 0 : static_cast<std::uint64_t>(own.st_size);
-                rec.writeTime = toFileTime(own.st_mtim);
             }
-            out.push_back(std::move(rec));
+            rec.size = S_ISDIR(info->st_mode) ? 0 : static_cast<std::uint64_t>(info->st_size);
+            rec.writeTime = toFileTime(info->st_mtim);
+            rec.volumeId = static_cast<std::uint64_t>(info->st_dev);
         }
         return true;
     }
+
+    bool concurrentSearches() const override { return true; }
 
     bool fileExists(const std::string& path) const override
     {
@@ -542,31 +626,22 @@ public:
         const auto hostTo = m_drives.toHost(to);
         if (!hostFrom || !hostTo)
             return false;
-        struct stat sourceInfo {};
-        FileDescriptor source(openRegularFile(*hostFrom, sourceInfo));
-        if (!source.valid())
-            return false;
-        Destination target;
-        if (!prepareDestination(*hostTo, target))
-            return false;
-        if (target.exists) {
-            // Copying a file onto itself fails, as on Windows, and leaves it alone.
-            if (failIfExists ||
-                (target.info.st_dev == sourceInfo.st_dev && target.info.st_ino == sourceInfo.st_ino))
-                return false;
-        }
-        TempFile temp = createTemp(target.hostPath, 0600);
-        if (!temp.valid() || !copyData(source.get(), temp.fd()) ||
-            !setPermissions(temp.fd(), sourceInfo.st_mode)) {
-            return false;
-        }
-        const timespec times[2] = {sourceInfo.st_atim, sourceInfo.st_mtim};
-        if (::futimens(temp.fd(), times) != 0)
-            return false;
-        // Flushing every new file would make a copy of many small files crawl; an old destination
-        // that is replaced, though, must never become an empty file after a crash.
-        return temp.renameOver(target.hostPath, target.exists);
+        CopyJob job(*this, *hostFrom, *hostTo);
+        job.prepare();
+        return job.finish(failIfExists);
     }
+
+    std::unique_ptr<IPreparedCopy> prepareCopy(const std::string& from, const std::string& to) override
+    {
+        const auto hostFrom = m_drives.toHost(from);
+        const auto hostTo = m_drives.toHost(to);
+        auto job = std::make_unique<PreparedCopy>(*this, hostFrom.value_or(std::string()), hostTo.value_or(std::string()));
+        if (hostFrom && hostTo)
+            job->prepare();
+        return job;
+    }
+
+    bool concurrentCopies() const override { return true; }
 
     bool readFile(const std::string& path, std::string& out) const override
     {
@@ -661,6 +736,39 @@ private:
         }
     }
 
+    /// Identity, time step and name comparison of an open folder; left unknown where the host
+    /// does not tell.
+    static void describeFolder(int dirFd, FolderInfo& out)
+    {
+        struct stat info {};
+        struct statfs fsInfo {};
+        if (::fstat(dirFd, &info) != 0 || ::fstatfs(dirFd, &fsInfo) != 0)
+            return;
+        const long type = static_cast<long>(fsInfo.f_type);
+        bool exact = false;
+        switch (type) {
+        case kBtrfsMagic:
+            exact = true;
+            break;
+        case kExt4Magic:
+        case kF2fsMagic:
+        case kTmpfsMagic: {
+            int flags = 0;
+            if (::ioctl(dirFd, FS_IOC_GETFLAGS, &flags) == 0)
+                exact = (flags & kCasefoldFlag) == 0;
+            else
+                exact = errno == ENOTTY;  // a host that keeps no folder flags folds no case
+            break;
+        }
+        default:
+            break;
+        }
+        out.volumeId = static_cast<std::uint64_t>(info.st_dev);
+        out.folderId = static_cast<std::uint64_t>(info.st_ino);
+        out.exactNames = exact;
+        out.timeStepNs = timeStepOf(type);
+    }
+
     /// Mode for creating a temporary file: the process's default (0666 less the umask, which
     /// the kernel applies) unless the file is for its owner only or takes bits set later.
     static mode_t newFileMode(const Destination& target, bool ownerOnly)
@@ -697,15 +805,25 @@ private:
         return !S_ISDIR(out.info.st_mode) && !readOnlyMode(out.info.st_mode);
     }
 
+    /// Gives the unnamed file `fd` the name `path`; fails with EEXIST when the name is taken.
+    static bool linkInto(int fd, const std::string& path)
+    {
+        if (::linkat(fd, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH) == 0)
+            return true;
+        if (errno == EEXIST)
+            return false;
+        // Without the right to link by descriptor, the process's own descriptor folder serves.
+        const std::string byNumber = "/proc/self/fd/" + std::to_string(fd);
+        return ::linkat(AT_FDCWD, byNumber.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0;
+    }
+
     /// Creates a new temporary file in the folder of `destination`, after removing the leftovers
     /// of ended writers there (once per folder).
     TempFile createTemp(const std::string& destination, mode_t mode)
     {
         const std::string folder = parentFolder(destination);
         removeLeftovers(folder);
-        const std::string prefix =
-            (folder == "/" ? std::string("/") : folder + "/") + std::string(kTempPrefix) +
-            std::to_string(::getpid()) + "-";
+        const std::string prefix = tempPrefix(folder);
         for (int attempt = 0; attempt < 100; ++attempt) {
             std::string path = prefix + std::to_string(m_counter.fetch_add(1));
             const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
@@ -733,6 +851,130 @@ private:
             if (owner && *owner != self && *owner > 0 && ::kill(*owner, 0) != 0 && errno == ESRCH)
                 ::unlinkat(::dirfd(dir.get()), entry->d_name, 0);
         }
+    }
+
+    /// One platform copy in two steps. prepare() opens the source and, where the host can make
+    /// unnamed files, writes the copy into one in the destination folder: nothing is seen of it
+    /// yet, so copies may be prepared on several threads. finish() puts the copy in place: it
+    /// links a new file in, or takes the road of a named temporary file renamed over an existing
+    /// destination, and does all the work itself when prepare() did not get to write.
+    class CopyJob {
+    public:
+        CopyJob(HostFileSystem& owner, std::string hostFrom, std::string hostTo)
+            : m_owner(owner), m_from(std::move(hostFrom)), m_to(std::move(hostTo))
+        {
+        }
+
+        void prepare()
+        {
+            m_source.reset(openRegularFile(m_from, m_sourceInfo));
+            if (!m_source.valid())
+                return;
+            // A new file is written without a name and linked in once complete, so it can never
+            // show half-made and a failed copy leaves nothing behind.
+            const std::string folder = parentFolder(m_to);
+            m_owner.removeLeftovers(folder);
+            m_unnamed.reset(::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
+            if (m_unnamed.valid() && !fill(m_unnamed.get()))
+                m_failed = true;
+        }
+
+        bool finish(bool failIfExists)
+        {
+            if (!m_source.valid() || m_failed)
+                return false;
+            const std::string folder = parentFolder(m_to);
+            TempFile temp;
+            if (m_unnamed.valid()) {
+                if (linkInto(m_unnamed.get(), m_to))
+                    return true;
+            } else {
+                // Where the host makes no unnamed files, a named temporary file takes the name,
+                // but only while the name is free.
+                temp = m_owner.createTemp(m_to, 0600);
+                if (!temp.valid() || !fill(temp.fd()))
+                    return false;
+                if (temp.renameToFreeName(m_to))
+                    return true;
+            }
+            if (errno != EEXIST && errno != EINVAL && errno != ENOSYS)
+                return false;
+            // The name is taken: only now is the destination looked at.
+            Destination target;
+            if (!prepareDestination(m_to, target))
+                return false;
+            if (target.exists) {
+                // Copying a file onto itself fails, as on Windows, and leaves it alone.
+                if (failIfExists || (target.info.st_dev == m_sourceInfo.st_dev &&
+                                     target.info.st_ino == m_sourceInfo.st_ino))
+                    return false;
+            }
+            const std::string targetFolder = parentFolder(target.hostPath);
+            if (m_unnamed.valid() && targetFolder == folder)
+                temp = m_owner.nameUnnamed(m_unnamed, m_to);
+            if (!temp.named() || targetFolder != folder) {
+                // A link leads into another folder, where the temporary file belongs beside its
+                // target; or the unnamed copy could not be given a temporary name.
+                temp = m_owner.createTemp(target.hostPath, 0600);
+                if (!temp.valid() || ::lseek(m_source.get(), 0, SEEK_SET) != 0 || !fill(temp.fd()))
+                    return false;
+            }
+            // Flushing every new file would make a copy of many small files crawl; an old
+            // destination that is replaced, though, must never become an empty file after a crash.
+            return temp.renameOver(target.hostPath, target.exists);
+        }
+
+    private:
+        /// Data, permission bits and times of the source into `fd`.
+        bool fill(int fd) const
+        {
+            const timespec times[2] = {m_sourceInfo.st_atim, m_sourceInfo.st_mtim};
+            return copyData(m_source.get(), fd, static_cast<std::uint64_t>(m_sourceInfo.st_size)) &&
+                   setPermissions(fd, m_sourceInfo.st_mode) && ::futimens(fd, times) == 0;
+        }
+
+        HostFileSystem& m_owner;
+        std::string m_from;
+        std::string m_to;
+        FileDescriptor m_source;
+        struct stat m_sourceInfo {};
+        FileDescriptor m_unnamed;
+        bool m_failed = false;
+    };
+
+    class PreparedCopy final : public IPreparedCopy {
+    public:
+        PreparedCopy(HostFileSystem& owner, std::string hostFrom, std::string hostTo)
+            : m_job(owner, std::move(hostFrom), std::move(hostTo))
+        {
+        }
+        void prepare() { m_job.prepare(); }
+        bool commit() override { return m_job.finish(false); }
+
+    private:
+        CopyJob m_job;
+    };
+
+    /// Gives the unnamed file `unnamed` a temporary name beside `destination`; the result owns
+    /// it then. An invalid result when that cannot be done (`unnamed` stays as it was).
+    TempFile nameUnnamed(FileDescriptor& unnamed, const std::string& destination)
+    {
+        const std::string prefix = tempPrefix(parentFolder(destination));
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            std::string path = prefix + std::to_string(m_counter.fetch_add(1));
+            if (linkInto(unnamed.get(), path))
+                return TempFile(unnamed.release(), std::move(path));
+            if (errno != EEXIST)
+                break;
+        }
+        return TempFile();
+    }
+
+    /// The start of the temporary names of this process in `folder`.
+    static std::string tempPrefix(const std::string& folder)
+    {
+        return (folder == "/" ? std::string("/") : folder + "/") + std::string(kTempPrefix) +
+               std::to_string(::getpid()) + "-";
     }
 
     const DriveMap& m_drives;

@@ -154,6 +154,18 @@ TEST_F(HostCopyTest, CopyToAnotherFileSystemKeepsDataAndTimes)
     EXPECT_EQ(shmTimes.write.tv_nsec, 5);
 }
 
+TEST_F(HostCopyTest, CopyOfAFileThatShowsNoSizeReadsItToTheEnd)
+{
+    // The kernel's files tell no size; only reading finds their end.
+    struct stat info {};
+    ASSERT_EQ(::stat("/proc/version", &info), 0);
+    ASSERT_EQ(info.st_size, 0);
+    ASSERT_TRUE(m_fs->copyFile("C:\\proc\\version", m_dir.win("dst\\version"), false));
+    const std::string copied = readHostFile(m_dir.host("dst/version"));
+    EXPECT_FALSE(copied.empty());
+    EXPECT_EQ(copied, readHostFile("/proc/version"));
+}
+
 TEST_F(HostCopyTest, CopyOverwritesUnlessToldNotToOrTheDestinationIsReadOnly)
 {
     writeHostFile(m_dir.host("src/a"), "new content");
@@ -183,6 +195,24 @@ TEST_F(HostCopyTest, CopyOverwritesUnlessToldNotToOrTheDestinationIsReadOnly)
     EXPECT_FALSE(m_fs->copyFile(m_dir.win("src\\pipe"), m_dir.win("dst\\c"), false));
     EXPECT_FALSE(m_fs->copyFile(m_dir.win("src\\a"), m_dir.win("missing\\c"), false));
     EXPECT_EQ(hostNames(m_dir.host("dst")), (std::set<std::string>{"a", "fresh", "ro", "b", "folder"}));
+}
+
+TEST_F(HostCopyTest, CopyOntoALinkReplacesWhatItLeadsToAndADanglingLinkItself)
+{
+    std::filesystem::create_directory(m_dir.host("other"));
+    writeHostFile(m_dir.host("src/a"), "new");
+    writeHostFile(m_dir.host("other/target"), "old");
+    std::filesystem::create_symlink(m_dir.host("other/target"), m_dir.host("dst/link"));
+    std::filesystem::create_symlink("nowhere", m_dir.host("dst/dangling"));
+
+    ASSERT_TRUE(m_fs->copyFile(m_dir.win("src\\a"), m_dir.win("dst\\link"), false));
+    EXPECT_TRUE(std::filesystem::is_symlink(m_dir.host("dst/link")));
+    EXPECT_EQ(readHostFile(m_dir.host("other/target")), "new");
+    ASSERT_TRUE(m_fs->copyFile(m_dir.win("src\\a"), m_dir.win("dst\\dangling"), false));
+    EXPECT_FALSE(std::filesystem::is_symlink(m_dir.host("dst/dangling")));
+    EXPECT_EQ(readHostFile(m_dir.host("dst/dangling")), "new");
+    EXPECT_EQ(hostNames(m_dir.host("dst")), (std::set<std::string>{"link", "dangling"}));
+    EXPECT_EQ(hostNames(m_dir.host("other")), std::set<std::string>{"target"});
 }
 
 TEST_F(HostCopyTest, CopyOntoItselfLeavesTheFileWhole)

@@ -14,6 +14,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -141,6 +142,59 @@ TEST_F(HostFileSystemTest, SearchGivesSizeAndWriteTimeToTheNanosecond)
     ASSERT_EQ(recs.size(), 1u);
     EXPECT_EQ(recs[0].size, 70000u);
     EXPECT_EQ(recs[0].writeTime, 1'300'000'000'123'456'789LL);
+}
+
+TEST_F(HostFileSystemTest, SearchFolderDescribesTheFolderAndTheVolumeOfEveryEntry)
+{
+    writeHostFile(m_dir.host("a.txt"), "a");
+    std::filesystem::create_directory(m_dir.host("sub"));
+    std::filesystem::create_directory_symlink(m_dir.host("sub"), m_dir.host("link"));
+    std::filesystem::create_symlink("nowhere", m_dir.host("dangling"));
+    struct stat folder {};
+    ASSERT_EQ(::stat(m_dir.host().c_str(), &folder), 0);
+
+    std::vector<SearchRec> recs;
+    FolderInfo info;
+    ASSERT_TRUE(m_fs->searchFolder(m_dir.win("*.*"), recs, info));
+    EXPECT_EQ(info.volumeId, static_cast<std::uint64_t>(folder.st_dev));
+    EXPECT_EQ(info.folderId, static_cast<std::uint64_t>(folder.st_ino));
+    EXPECT_EQ(info.timeStepNs, 0);
+    const auto found = byName(recs);
+    ASSERT_EQ(found.size(), 4u);
+    for (const auto& [name, rec] : found)
+        EXPECT_EQ(rec.volumeId, static_cast<std::uint64_t>(folder.st_dev)) << name;
+    std::vector<SearchRec> plain;
+    ASSERT_TRUE(m_fs->findFiles(m_dir.win("*.*"), plain));
+    EXPECT_EQ(namesOf(plain), namesOf(recs));
+
+    // Names compare exactly on the usual Linux file systems; the folder through a link is the
+    // same folder.
+    struct statfs fsInfo {};
+    ASSERT_EQ(::statfs(m_dir.host().c_str(), &fsInfo), 0);
+    const long type = static_cast<long>(fsInfo.f_type);
+    if (type == 0xEF53 || type == 0x01021994 || type == 0x9123683E) {
+        EXPECT_TRUE(info.exactNames);
+    }
+    FolderInfo sub;
+    FolderInfo viaLink;
+    ASSERT_TRUE(m_fs->searchFolder(m_dir.win("sub\\*.*"), recs, sub));
+    ASSERT_TRUE(m_fs->searchFolder(m_dir.win("link\\*.*"), recs, viaLink));
+    EXPECT_NE(sub.folderId, info.folderId);
+    EXPECT_EQ(viaLink.volumeId, sub.volumeId);
+    EXPECT_EQ(viaLink.folderId, sub.folderId);
+
+    // Where the host cannot tell how names compare, they are not taken to be exact.
+    FolderInfo proc;
+    ASSERT_TRUE(m_fs->searchFolder("C:\\proc\\self\\*.*", recs, proc));
+    EXPECT_FALSE(proc.exactNames);
+    EXPECT_NE(proc.volumeId, 0u);
+
+    FolderInfo missing = info;
+    EXPECT_FALSE(m_fs->searchFolder(m_dir.win("none\\*.*"), recs, missing));
+    EXPECT_EQ(missing.volumeId, 0u);
+    EXPECT_EQ(missing.folderId, 0u);
+    EXPECT_FALSE(missing.exactNames);
+    EXPECT_TRUE(m_fs->concurrentSearches());
 }
 
 TEST_F(HostFileSystemTest, MasksFollowWindowsAndMatchCaseSensitively)
