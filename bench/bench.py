@@ -178,10 +178,18 @@ def main():
     stamp = str(int(time.time()))
     program = out / ("program-" + stamp)
 
+    made = []
+
     def fresh(name):
         path = out / ("%s-%s" % (name, stamp))
         path.mkdir(parents=True)
+        made.append(path)
         return path
+
+    def clean_up():
+        # Outputs go once a section is measured, so the work area does not fill up.
+        while made:
+            shutil.rmtree(made.pop(), ignore_errors=True)
 
     if "sync" in only:
         src = corpus / "small"
@@ -203,6 +211,7 @@ def main():
         table.add("sync first copy, 20,000 files", "vantle Sync", runs_first)
         table.add("sync nothing to do, 20,000 files", "rsync -a -u both ways", runs_rsync_idle)
         table.add("sync nothing to do, 20,000 files", "vantle Sync", runs_idle)
+        clean_up()
 
     if "backup" in only:
         src = corpus / "mixed"
@@ -216,6 +225,7 @@ def main():
             runs_backup.append(measure([str(cli), "--program-folder", str(program), "run", "backup%d" % r]))
         table.add("backup, mixed 1 GiB", "cp -r --preserve=timestamps", runs_cp)
         table.add("backup, mixed 1 GiB", "vantle Backup", runs_backup)
+        clean_up()
 
     if "zip" in only:
         for corpus_name in ("big", "mixed"):
@@ -244,6 +254,8 @@ def main():
                     sizes["vantle Zip Backup"] = made[0].stat().st_size if made else 0
                 for tool in ("zip -r -6", "7z a -tzip", "vantle Zip Backup"):
                     table.add(label, tool, results[tool], sizes[tool])
+                clean_up()
+    shutil.rmtree(program, ignore_errors=True)
     table.show()
 
 
