@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/FileSystem.h"
+#include "platform/fakes/ForwardingFileSystem.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -14,10 +15,10 @@ namespace vantle::test {
 
 /// The host file system with faults put in by the test: files that cannot be opened, files
 /// whose reading fails after some bytes, and archive writes that fail after some bytes (a full
-/// disk). Everything else goes to the real file system.
-class FaultyFileSystem final : public IFileSystem {
+/// disk). Everything else goes to the real file system, searches and copies by the plain paths.
+class FaultyFileSystem final : public ForwardingFileSystem {
 public:
-    explicit FaultyFileSystem(IFileSystem& real) : m_real(real) {}
+    explicit FaultyFileSystem(IFileSystem& real) : ForwardingFileSystem(real, Forwarding::PlainOnly) {}
 
     std::set<std::string> unopenable;                   ///< openRead fails
     std::map<std::string, std::uint64_t> failReadAfter;  ///< read fails once this many bytes are read
@@ -28,33 +29,12 @@ public:
         return it == m_opens.end() ? 0 : it->second;
     }
 
-    bool findFiles(const std::string& pattern, std::vector<SearchRec>& out) const override
-    {
-        return m_real.findFiles(pattern, out);
-    }
-    bool fileExists(const std::string& path) const override { return m_real.fileExists(path); }
-    bool directoryExists(const std::string& path) const override { return m_real.directoryExists(path); }
-    bool stat(const std::string& path, FileStat& out) const override { return m_real.stat(path, out); }
-    bool createDirectory(const std::string& path) override { return m_real.createDirectory(path); }
-    bool deleteFile(const std::string& path) override { return m_real.deleteFile(path); }
-    bool copyFile(const std::string& from, const std::string& to, bool failIfExists) override
-    {
-        return m_real.copyFile(from, to, failIfExists);
-    }
-    bool readFile(const std::string& path, std::string& out) const override { return m_real.readFile(path, out); }
-    bool writeFile(const std::string& path, const std::string& data, bool ownerOnly) override
-    {
-        return m_real.writeFile(path, data, ownerOnly);
-    }
-    std::uint32_t logicalDrives() const override { return m_real.logicalDrives(); }
-    DriveType driveType(const std::string& root) const override { return m_real.driveType(root); }
-
     std::unique_ptr<IReadStream> openRead(const std::string& path) const override
     {
         ++m_opens[path];
         if (unopenable.count(path))
             return nullptr;
-        auto real = m_real.openRead(path);
+        auto real = ForwardingFileSystem::openRead(path);
         const auto it = failReadAfter.find(path);
         if (!real || it == failReadAfter.end())
             return real;
@@ -63,7 +43,7 @@ public:
 
     std::unique_ptr<IWriteStream> createWhole(const std::string& path) override
     {
-        auto real = m_real.createWhole(path);
+        auto real = ForwardingFileSystem::createWhole(path);
         if (!real)
             return real;
         return std::make_unique<FailingWrite>(std::move(real), failWriteAfter);
@@ -109,7 +89,6 @@ private:
         std::uint64_t m_limit;
     };
 
-    IFileSystem& m_real;
     mutable std::map<std::string, int> m_opens;
 };
 

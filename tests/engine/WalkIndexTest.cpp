@@ -10,6 +10,7 @@
 
 #include "platform/LineFile.h"
 #include "platform/fakes/Fakes.h"
+#include "platform/fakes/ForwardingFileSystem.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -219,9 +220,13 @@ TEST(WalkIndex, TheHostWalkFillsItAndAFileSystemThatTellsNothingLeavesItUnusable
 /// files that cannot be opened and, for one folder, the 2-second time step of a FAT stick.
 /// Without `searches`, it tells nothing of searched folders and prepares no copies ahead, so a
 /// run uses no index and copies one file at a time.
-class ProbeFileSystem final : public IFileSystem {
+class ProbeFileSystem final : public ForwardingFileSystem {
 public:
-    ProbeFileSystem(IFileSystem& real, bool searches) : m_real(real), m_searches(searches) {}
+    ProbeFileSystem(IFileSystem& real, bool searches)
+        : ForwardingFileSystem(real, searches ? Forwarding::Everything : Forwarding::PlainOnly),
+          m_searches(searches)
+    {
+    }
 
     std::set<std::string> unopenable;
     std::string coarseFolder;  ///< Windows path whose files keep 2-second times ("" none)
@@ -230,64 +235,38 @@ public:
     mutable int fileQuestions = 0;
     mutable int opens = 0;
 
-    bool findFiles(const std::string& pattern, std::vector<SearchRec>& out) const override
-    {
-        return m_real.findFiles(pattern, out);
-    }
     bool searchFolder(const std::string& pattern, std::vector<SearchRec>& out, FolderInfo& folder) const override
     {
-        if (!m_searches)
-            return IFileSystem::searchFolder(pattern, out, folder);
-        const bool found = m_real.searchFolder(pattern, out, folder);
-        if (coarse(pattern))
+        const bool found = ForwardingFileSystem::searchFolder(pattern, out, folder);
+        if (m_searches && coarse(pattern))
             folder.timeStepNs = kFatStep;
         return found;
     }
-    bool concurrentSearches() const override { return m_searches && m_real.concurrentSearches(); }
-    std::unique_ptr<IPreparedCopy> prepareCopy(const std::string& from, const std::string& to) override
-    {
-        return m_searches ? m_real.prepareCopy(from, to) : IFileSystem::prepareCopy(from, to);
-    }
-    bool concurrentCopies() const override { return m_searches && m_real.concurrentCopies(); }
     bool fileExists(const std::string& path) const override
     {
         count(path);
-        return m_real.fileExists(path);
+        return ForwardingFileSystem::fileExists(path);
     }
     bool directoryExists(const std::string& path) const override
     {
         count(path);
-        return m_real.directoryExists(path);
+        return ForwardingFileSystem::directoryExists(path);
     }
     bool stat(const std::string& path, FileStat& out) const override
     {
         count(path);
-        if (!m_real.stat(path, out))
+        if (!ForwardingFileSystem::stat(path, out))
             return false;
         if (coarse(path))
             out.timeStepNs = kFatStep;
         return true;
     }
-    bool createDirectory(const std::string& path) override { return m_real.createDirectory(path); }
-    bool deleteFile(const std::string& path) override { return m_real.deleteFile(path); }
-    bool copyFile(const std::string& from, const std::string& to, bool failIfExists) override
-    {
-        return m_real.copyFile(from, to, failIfExists);
-    }
-    bool readFile(const std::string& path, std::string& out) const override { return m_real.readFile(path, out); }
-    bool writeFile(const std::string& path, const std::string& data, bool ownerOnly) override
-    {
-        return m_real.writeFile(path, data, ownerOnly);
-    }
     std::unique_ptr<IReadStream> openRead(const std::string& path) const override
     {
         count(path);
         ++opens;
-        return unopenable.count(path) ? nullptr : m_real.openRead(path);
+        return unopenable.count(path) ? nullptr : ForwardingFileSystem::openRead(path);
     }
-    std::unique_ptr<IWriteStream> createWhole(const std::string& path) override { return m_real.createWhole(path); }
-    std::uint32_t logicalDrives() const override { return m_real.logicalDrives(); }
-    DriveType driveType(const std::string& root) const override { return m_real.driveType(root); }
 
 private:
     static constexpr std::int64_t kFatStep = 2'000'000'000;
@@ -301,7 +280,6 @@ private:
         return !coarseFolder.empty() && path.compare(0, coarseFolder.size(), coarseFolder) == 0;
     }
 
-    IFileSystem& m_real;
     bool m_searches;
 };
 

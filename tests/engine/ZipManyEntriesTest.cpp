@@ -1,6 +1,7 @@
 #include "engine/ZipWriter.h"
 #include "platform/DriveMap.h"
 #include "platform/HostPlatform.h"
+#include "platform/fakes/ForwardingFileSystem.h"
 #include "tests/engine/ZipTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -13,9 +14,13 @@ namespace {
 
 /// The host file system plus a folder V:\many of small files that exist only in memory, so
 /// that an archive of more entries than the classic records can count costs no disk files.
-class ManyFilesFileSystem final : public IFileSystem {
+/// Searches and copies take the plain paths.
+class ManyFilesFileSystem final : public ForwardingFileSystem {
 public:
-    ManyFilesFileSystem(IFileSystem& real, std::size_t count) : m_real(real), m_count(count) {}
+    ManyFilesFileSystem(IFileSystem& real, std::size_t count)
+        : ForwardingFileSystem(real, Forwarding::PlainOnly), m_count(count)
+    {
+    }
 
     static std::string path(std::size_t index) { return "V:\\many\\f" + std::to_string(index) + ".txt"; }
     static std::string content(std::size_t index) { return "entry " + std::to_string(index) + "\n"; }
@@ -24,7 +29,7 @@ public:
     {
         const auto index = indexOf(path);
         if (!index)
-            return m_real.stat(path, out);
+            return ForwardingFileSystem::stat(path, out);
         out = {};
         out.attr = faArchive;
         out.size = content(*index).size();
@@ -35,30 +40,9 @@ public:
     {
         const auto index = indexOf(path);
         if (!index)
-            return m_real.openRead(path);
+            return ForwardingFileSystem::openRead(path);
         return std::make_unique<MemoryRead>(content(*index));
     }
-
-    bool findFiles(const std::string& pattern, std::vector<SearchRec>& out) const override
-    {
-        return m_real.findFiles(pattern, out);
-    }
-    bool fileExists(const std::string& path) const override { return m_real.fileExists(path); }
-    bool directoryExists(const std::string& path) const override { return m_real.directoryExists(path); }
-    bool createDirectory(const std::string& path) override { return m_real.createDirectory(path); }
-    bool deleteFile(const std::string& path) override { return m_real.deleteFile(path); }
-    bool copyFile(const std::string& from, const std::string& to, bool failIfExists) override
-    {
-        return m_real.copyFile(from, to, failIfExists);
-    }
-    bool readFile(const std::string& path, std::string& out) const override { return m_real.readFile(path, out); }
-    bool writeFile(const std::string& path, const std::string& data, bool ownerOnly) override
-    {
-        return m_real.writeFile(path, data, ownerOnly);
-    }
-    std::unique_ptr<IWriteStream> createWhole(const std::string& path) override { return m_real.createWhole(path); }
-    std::uint32_t logicalDrives() const override { return m_real.logicalDrives(); }
-    DriveType driveType(const std::string& root) const override { return m_real.driveType(root); }
 
 private:
     class MemoryRead final : public IReadStream {
@@ -88,7 +72,6 @@ private:
         return index;
     }
 
-    IFileSystem& m_real;
     std::size_t m_count;
 };
 

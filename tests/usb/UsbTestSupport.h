@@ -4,6 +4,7 @@
 #include "platform/DriveMap.h"
 #include "platform/FileSystem.h"
 #include "platform/UsbSource.h"
+#include "platform/fakes/ForwardingFileSystem.h"
 
 #include <cstdint>
 #include <deque>
@@ -62,10 +63,14 @@ public:
 /// The real file system, but with creation times the test controls: every file this layer
 /// creates or copies gets the next time of a clock that moves one second per file (the host
 /// stamps files made in one burst alike), or a time the test queued. A time belongs to the host
-/// file, so it stays when the stick gets another letter. Drives can be pinned too.
-class StampedFileSystem final : public IFileSystem {
+/// file, so it stays when the stick gets another letter. Drives can be pinned too. Searches and
+/// copies take the plain paths, so that every copy goes through copyFile and gets its time.
+class StampedFileSystem final : public ForwardingFileSystem {
 public:
-    StampedFileSystem(IFileSystem& real, const DriveMap& drives) : m_real(real), m_drives(drives) {}
+    StampedFileSystem(IFileSystem& real, const DriveMap& drives)
+        : ForwardingFileSystem(real, Forwarding::PlainOnly), m_drives(drives)
+    {
+    }
 
     std::deque<FileTime> queuedStamps;          ///< handed out before the clock's own
     bool failWrites = false;                    ///< writes into created files fail
@@ -73,58 +78,43 @@ public:
 
     void stampNow(const std::string& path) { m_stamps[key(path)] = nextStamp(); }
 
-    bool findFiles(const std::string& pattern, std::vector<SearchRec>& out) const override
-    {
-        return m_real.findFiles(pattern, out);
-    }
-    bool fileExists(const std::string& path) const override { return m_real.fileExists(path); }
-    bool directoryExists(const std::string& path) const override { return m_real.directoryExists(path); }
     bool stat(const std::string& path, FileStat& out) const override
     {
-        if (!m_real.stat(path, out)) return false;
+        if (!ForwardingFileSystem::stat(path, out)) return false;
         const auto it = m_stamps.find(key(path));
         if (it != m_stamps.end()) out.creationTime = it->second;
         return true;
     }
-    bool createDirectory(const std::string& path) override { return m_real.createDirectory(path); }
     bool deleteFile(const std::string& path) override
     {
         m_stamps.erase(key(path));
-        return m_real.deleteFile(path);
+        return ForwardingFileSystem::deleteFile(path);
     }
     bool copyFile(const std::string& from, const std::string& to, bool failIfExists) override
     {
-        if (!m_real.copyFile(from, to, failIfExists)) return false;
+        if (!ForwardingFileSystem::copyFile(from, to, failIfExists)) return false;
         stampNow(to);
         return true;
     }
-    bool readFile(const std::string& path, std::string& out) const override
-    {
-        return m_real.readFile(path, out);
-    }
     bool writeFile(const std::string& path, const std::string& data, bool ownerOnly) override
     {
-        if (!m_real.writeFile(path, data, ownerOnly)) return false;
+        if (!ForwardingFileSystem::writeFile(path, data, ownerOnly)) return false;
         stampNow(path);
         return true;
     }
-    std::unique_ptr<IReadStream> openRead(const std::string& path) const override
-    {
-        return m_real.openRead(path);
-    }
     std::unique_ptr<IWriteStream> createWhole(const std::string& path) override
     {
-        auto real = m_real.createWhole(path);
+        auto real = ForwardingFileSystem::createWhole(path);
         if (!real) return real;
         return std::make_unique<StampingWrite>(*this, path, std::move(real));
     }
     std::uint32_t logicalDrives() const override
     {
-        return pinnedDrives ? *pinnedDrives : m_real.logicalDrives();
+        return pinnedDrives ? *pinnedDrives : ForwardingFileSystem::logicalDrives();
     }
     DriveType driveType(const std::string& root) const override
     {
-        if (!pinnedDrives) return m_real.driveType(root);
+        if (!pinnedDrives) return ForwardingFileSystem::driveType(root);
         const int bit = root.empty() ? -1 : root[0] - 'A';
         if (bit < 0 || bit > 25 || (*pinnedDrives & (1u << bit)) == 0) return DriveType::NoRootDir;
         return root[0] == 'C' ? DriveType::Fixed : DriveType::Removable;
@@ -172,7 +162,6 @@ private:
         return m_clock;
     }
 
-    IFileSystem& m_real;
     const DriveMap& m_drives;
     std::map<std::string, FileTime> m_stamps;
     FileTime m_clock = 1'268'000'000'000'000'000;  // March 2010
