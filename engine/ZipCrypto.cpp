@@ -49,8 +49,21 @@ std::uint8_t ZipCrypto::decrypt(std::uint8_t cipher)
 
 void ZipCrypto::encrypt(char* data, std::size_t size)
 {
-    for (std::size_t i = 0; i < size; ++i)
-        data[i] = static_cast<char>(encrypt(static_cast<std::uint8_t>(data[i])));
+    // The same steps as encrypt(byte), with the keys and the table held in locals: every byte
+    // waits for the key updates of the one before, so the loop must carry nothing else.
+    const z_crc_t* const table = get_crc_table();
+    std::uint32_t key0 = m_keys[0];
+    std::uint32_t key1 = m_keys[1];
+    std::uint32_t key2 = m_keys[2];
+    for (std::size_t i = 0; i < size; ++i) {
+        const auto plain = static_cast<std::uint8_t>(data[i]);
+        const std::uint32_t temp = (key2 | 2) & 0xFFFF;
+        data[i] = static_cast<char>(plain ^ static_cast<std::uint8_t>((temp * (temp ^ 1)) >> 8));
+        key0 = static_cast<std::uint32_t>(table[(key0 ^ plain) & 0xFF]) ^ (key0 >> 8);
+        key1 = (key1 + (key0 & 0xFF)) * 134775813u + 1;
+        key2 = static_cast<std::uint32_t>(table[(key2 ^ (key1 >> 24)) & 0xFF]) ^ (key2 >> 8);
+    }
+    m_keys = {key0, key1, key2};
 }
 
 std::string encryptionHeader(std::string_view password, const std::array<std::uint8_t, 10>& random,
