@@ -17,4 +17,11 @@ public:
                            MsgKind kind = MsgKind::Plain, MsgButtons buttons = MsgButtons::Ok) = 0;
 };
 
+/// The caption a box shows: `caption`, or the application title "Vantle" when it is empty.
+std::string shownCaption(const std::string& caption);
+
+/// The answer of a box closed without a button: its cancelling choice (Ok for an OK box, No for
+/// Yes/No, Cancel otherwise).
+MsgAnswer closedAnswerOf(MsgButtons buttons);
+
 }  // namespace vantle

@@ -20,31 +20,13 @@ void FakeClock::advance(double days)
     m_now += days;
 }
 
-namespace {
-
-MsgAnswer closedAnswerOf(MsgButtons buttons)
-{
-    switch (buttons) {
-    case MsgButtons::Ok:
-        return MsgAnswer::Ok;
-    case MsgButtons::YesNo:
-        return MsgAnswer::No;
-    case MsgButtons::OkCancel:
-    case MsgButtons::YesNoCancel:
-        break;
-    }
-    return MsgAnswer::Cancel;
-}
-
-}  // namespace
-
 MsgAnswer ScriptedMessageBox::show(const std::string& text, const std::string& caption, MsgKind kind,
                                    MsgButtons buttons)
 {
     std::lock_guard lock(m_mutex);
     ShownBox box;
     box.text = text;
-    box.caption = caption.empty() ? std::string("Vantle") : caption;
+    box.caption = shownCaption(caption);
     box.kind = kind;
     box.buttons = buttons;
     if (m_answers.empty()) {

@@ -170,35 +170,36 @@ std::uint32_t attributesOf(std::string_view name, mode_t ownMode, std::optional<
     return attr;
 }
 
-bool writeAll(int fd, const char* data, std::size_t size)
+/// Hands the bytes of `data` to `write(rest, left, written)` until it has taken them all, going
+/// on after an interrupt; `written` counts what the earlier calls took. False on an error.
+template <typename Write>
+bool writeEvery(const char* data, std::size_t size, Write write)
 {
-    while (size > 0) {
-        const ssize_t done = ::write(fd, data, size);
+    std::size_t written = 0;
+    while (written < size) {
+        const ssize_t done = write(data + written, size - written, written);
         if (done < 0) {
             if (errno == EINTR)
                 continue;
             return false;
         }
-        data += done;
-        size -= static_cast<std::size_t>(done);
+        written += static_cast<std::size_t>(done);
     }
     return true;
 }
 
+bool writeAll(int fd, const char* data, std::size_t size)
+{
+    return writeEvery(data, size, [fd](const char* rest, std::size_t left, std::size_t) {
+        return ::write(fd, rest, left);
+    });
+}
+
 bool pwriteAll(int fd, std::uint64_t offset, const char* data, std::size_t size)
 {
-    while (size > 0) {
-        const ssize_t done = ::pwrite(fd, data, size, static_cast<off_t>(offset));
-        if (done < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += done;
-        size -= static_cast<std::size_t>(done);
-        offset += static_cast<std::uint64_t>(done);
-    }
-    return true;
+    return writeEvery(data, size, [fd, offset](const char* rest, std::size_t left, std::size_t written) {
+        return ::pwrite(fd, rest, left, static_cast<off_t>(offset + written));
+    });
 }
 
 ssize_t readSome(int fd, char* data, std::size_t size)

@@ -47,21 +47,6 @@ QMessageBox::StandardButton defaultButtonOf(MsgButtons buttons)
                                                                                : QMessageBox::Ok;
 }
 
-/// The answer when the box is closed without a button: its cancelling choice.
-MsgAnswer closedAnswerOf(MsgButtons buttons)
-{
-    switch (buttons) {
-    case MsgButtons::Ok:
-        return MsgAnswer::Ok;
-    case MsgButtons::YesNo:
-        return MsgAnswer::No;
-    case MsgButtons::OkCancel:
-    case MsgButtons::YesNoCancel:
-        break;
-    }
-    return MsgAnswer::Cancel;
-}
-
 }  // namespace
 
 QtMessageBox::QtMessageBox(QWidget* parent) : m_parent(parent) {}
@@ -69,7 +54,7 @@ QtMessageBox::QtMessageBox(QWidget* parent) : m_parent(parent) {}
 MsgAnswer QtMessageBox::show(const std::string& text, const std::string& caption, MsgKind kind,
                              MsgButtons buttons)
 {
-    const QString title = caption.empty() ? QStringLiteral("Vantle") : QString::fromLocal8Bit(caption);
+    const QString title = QString::fromLocal8Bit(shownCaption(caption));
     QWidget* parent = m_parent ? m_parent : QApplication::activeWindow();
     QMessageBox box(iconOf(kind), title, QString::fromLocal8Bit(text), buttonsOf(buttons), parent);
     box.setTextFormat(Qt::PlainText);

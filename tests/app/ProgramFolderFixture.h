@@ -3,15 +3,11 @@
 #include "app/ProgramFolder.h"
 #include "platform/DriveMap.h"
 #include "platform/HostPlatform.h"
+#include "tests/support/HostFolder.h"
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
-
-#include <unistd.h>
 
 namespace vantle::test {
 
@@ -21,20 +17,14 @@ class TempProgramFolder {
 public:
     TempProgramFolder()
     {
-        const char* base = std::getenv("TMPDIR");
-        std::string pattern = std::string(base && *base ? base : "/tmp") + "/vantle-app-XXXXXX";
-        if (::mkdtemp(pattern.data()))
-            m_host = pattern + "/";
+        const std::string made = makeTempHostFolder("vantle-app");
+        if (!made.empty())
+            m_host = made + "/";
         m_fs = makeHostFileSystem(m_drives);
         if (!m_host.empty())
             m_windows = programFolderFromHost(m_drives, m_host).value_or(std::string());
     }
-    ~TempProgramFolder()
-    {
-        std::error_code ignored;
-        if (!m_host.empty())
-            std::filesystem::remove_all(m_host, ignored);
-    }
+    ~TempProgramFolder() { removeHostFolder(m_host); }
     TempProgramFolder(const TempProgramFolder&) = delete;
     TempProgramFolder& operator=(const TempProgramFolder&) = delete;
 
@@ -44,18 +34,12 @@ public:
     const std::string& windows() const { return m_windows; }
     /// Host path of a name inside the folder ("Task/Docs.tsk").
     std::string host(const std::string& name = {}) const { return m_host + name; }
+    /// The Windows path of a name inside the folder; '/' in `name` becomes a backslash.
+    std::string win(const std::string& name) const { return m_windows + backslashed(name); }
 
     void makeFolder(const std::string& name) const { std::filesystem::create_directories(host(name)); }
-    void write(const std::string& name, const std::string& data) const
-    {
-        std::filesystem::create_directories(std::filesystem::path(host(name)).parent_path());
-        std::ofstream(host(name), std::ios::binary) << data;
-    }
-    std::string read(const std::string& name) const
-    {
-        std::ifstream in(host(name), std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
+    void write(const std::string& name, const std::string& data) const { writeHostFile(host(name), data); }
+    std::string read(const std::string& name) const { return readHostFile(host(name)); }
     bool exists(const std::string& name) const { return std::filesystem::exists(host(name)); }
 
 private:

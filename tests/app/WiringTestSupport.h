@@ -3,7 +3,6 @@
 // A program folder and USB sticks on the host, seen through one drive map that the test fills
 // as the USB source would, for the tests of the wired main window, scheduler, devices and runner.
 
-#include "app/scheduler/PopupNotice.h"
 #include "platform/DateTime.h"
 #include "platform/Digest.h"
 #include "platform/DriveMap.h"
@@ -13,19 +12,16 @@
 #include "platform/fakes/Fakes.h"
 #include "tasks/TaskFile.h"
 #include "tasks/TaskLogHeader.h"
+#include "tests/support/HostFolder.h"
+#include "tests/support/RecordingNotice.h"
 #include "usb/BindFile.h"
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
-
-#include <unistd.h>
 
 namespace vantle::test {
 
@@ -38,33 +34,16 @@ inline TDateTime at(int day, int hour, int minute, int second = 0)
     return encodeDate(2024, 4, day) + encodeTime(hour, minute, second);
 }
 
-/// Records the reminders of the scheduler.
-class RecordingNotice final : public IPopupNotice {
-public:
-    void show(const std::string& title, const std::string& message) override
-    {
-        shown.emplace_back(title, message);
-    }
-    std::vector<std::pair<std::string, std::string>> shown;
-};
-
 class WiredFolders {
 public:
     WiredFolders() : m_fs(makeHostFileSystem(m_drives))
     {
-        const char* base = std::getenv("TMPDIR");
-        std::string pattern = std::string(base && *base ? base : "/tmp") + "/vantle-wire-XXXXXX";
-        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("no temporary folder");
-        m_root = std::filesystem::canonical(pattern).string() + "/";
+        m_root = makeCanonicalTempHostFolder("vantle-wire");
         std::filesystem::create_directories(m_root + "prog/Task");
         std::filesystem::create_directories(m_root + "prog/Log");
         m_programFolder = windows(m_root + "prog/");
     }
-    ~WiredFolders()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(m_root, ignored);
-    }
+    ~WiredFolders() { removeHostFolder(m_root); }
     WiredFolders(const WiredFolders&) = delete;
     WiredFolders& operator=(const WiredFolders&) = delete;
 
@@ -76,27 +55,12 @@ public:
     /// Host path of a name below the test's folder ("data/src", "stick/Backup").
     std::string host(const std::string& name = {}) const { return m_root + name; }
     /// The Windows path of a host path on the root file system.
-    static std::string windows(const std::string& hostPath)
-    {
-        std::string path = "C:" + hostPath;
-        for (char& c : path) {
-            if (c == '/') c = '\\';
-        }
-        return path;
-    }
+    static std::string windows(const std::string& hostPath) { return rootWindowsPath(hostPath); }
     std::string taskFile(const std::string& name) const { return taskFilePath(m_programFolder, name); }
     std::string logFile(const std::string& name) const { return logFilePath(m_programFolder, name); }
 
-    void write(const std::string& name, const std::string& data) const
-    {
-        std::filesystem::create_directories(std::filesystem::path(host(name)).parent_path());
-        std::ofstream(host(name), std::ios::binary) << data;
-    }
-    std::string read(const std::string& name) const
-    {
-        std::ifstream in(host(name), std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
+    void write(const std::string& name, const std::string& data) const { writeHostFile(host(name), data); }
+    std::string read(const std::string& name) const { return readHostFile(host(name)); }
 
     /// Mounts exactly these volumes, as the USB source would see them after a settled change.
     void mount(const std::vector<UsbVolume>& volumes)

@@ -4,7 +4,7 @@
 #include "platform/LineFile.h"
 #include "tasks/TaskFile.h"
 #include "tasks/TaskLogHeader.h"
-#include "tests/app/ProgramFolderFixture.h"
+#include "tests/cli/CliTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -16,27 +16,9 @@
 namespace vantle {
 namespace {
 
+using test::CliOutcome;
+using test::runCli;
 using test::TempProgramFolder;
-
-struct Outcome {
-    int code = -1;
-    std::string out;
-    std::string err;
-};
-
-Outcome runCli(const TempProgramFolder& folder, QStringList arguments)
-{
-    arguments.prepend(QString::fromStdString(folder.host()));
-    arguments.prepend(QStringLiteral("--program-folder"));
-    QProcess process;
-    process.start(QStringLiteral(VANTLE_CLI_PATH), arguments);
-    Outcome outcome;
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit) return outcome;
-    outcome.code = process.exitCode();
-    outcome.out = process.readAllStandardOutput().toStdString();
-    outcome.err = process.readAllStandardError().toStdString();
-    return outcome;
-}
 
 /// A program folder with tasks whose folders lie inside it.
 class CliRunFixture : public ::testing::Test {
@@ -47,15 +29,6 @@ protected:
         folder.makeFolder("Log");
     }
 
-    std::string win(const std::string& relative) const
-    {
-        std::string path = folder.windows() + relative;
-        for (char& c : path) {
-            if (c == '/') c = '\\';
-        }
-        return path;
-    }
-
     /// A manual Local task of mode `mode` ('0' Sync, '1' Backup, '2' Zip Backup) from
     /// data/src (two files) to the stored target (default data/dst), with its log header.
     void addTask(const std::string& name, char mode, const std::string& password = {},
@@ -64,8 +37,8 @@ protected:
         folder.write("data/src/a.txt", "alpha");
         folder.write("data/src/sub/b.txt", "beta");
         folder.makeFolder("data/dst");
-        std::string task = std::string("0") + mode + " 3/5/2010 14:07:09\r\n" + win("data/src") + "\r\n" +
-                           (storedTarget.empty() ? win("data/dst") : storedTarget) +
+        std::string task = std::string("0") + mode + " 3/5/2010 14:07:09\r\n" + folder.win("data/src") +
+                           "\r\n" + (storedTarget.empty() ? folder.win("data/dst") : storedTarget) +
                            "\r\n-1\r\n-1\r\n0\r\n0\r\n";
         task += mode == '0' ? "0\r\n" : "8\r\n0\r\n" + password + "\r\n";
         folder.write("Task/" + name + ".tsk", task);
@@ -73,7 +46,7 @@ protected:
     }
     std::string header(const std::string& name) const
     {
-        return win("Log/" + name + ".log") +
+        return folder.win("Log/" + name + ".log") +
                "\r\nbuild time : 3/1/2010\r\nLast operate time : 3/2/2010\r\n"
                "Last automatic operate time : 3/3/2010\r\n0\r\n";
     }
@@ -110,7 +83,7 @@ TEST_F(CliRunFixture, SyncRunCopiesBothWaysAndStamps)
 {
     addTask("Docs", '0');
     folder.write("data/dst/only-there.txt", "gamma");
-    const Outcome result = runCli(folder, {"run", "Docs"});
+    const CliOutcome result = runCli(folder, {"run", "Docs"});
     EXPECT_EQ(result.code, 0) << result.err;
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.err, "");  // no terminal: no progress line
@@ -123,7 +96,7 @@ TEST_F(CliRunFixture, BackupRunPrintsItsResultAndStamps)
 {
     addTask("Docs", '1');
     folder.write("data/src/c.txt", "c");
-    const Outcome result = runCli(folder, {"run", "Docs"});
+    const CliOutcome result = runCli(folder, {"run", "Docs"});
     EXPECT_EQ(result.code, 0) << result.err;
     EXPECT_EQ(result.out, "3 files copied succeed , 0 files copied fasild !\n");
     EXPECT_EQ(result.err, "");
@@ -136,7 +109,7 @@ TEST_F(CliRunFixture, BackupRunPrintsItsResultAndStamps)
 TEST_F(CliRunFixture, ZipBackupRunMakesAnEncryptedArchiveAndStamps)
 {
     addTask("Docs", '2', "secret");
-    const Outcome result = runCli(folder, {"run", "Docs"});
+    const CliOutcome result = runCli(folder, {"run", "Docs"});
     EXPECT_EQ(result.code, 0) << result.err;
     EXPECT_EQ(result.out, "");
     const std::string archive = madeInTarget();
@@ -160,8 +133,8 @@ TEST_F(CliRunFixture, ZipBackupRunMakesAnEncryptedArchiveAndStamps)
 TEST_F(CliRunFixture, UsbTargetTakesTheDriveLetterGiven)
 {
     // The root file system is C:, so a task stored as USB:\... runs there with --drive C.
-    addTask("Stick", '0', {}, "USB" + win("data/dst").substr(1));
-    const Outcome result = runCli(folder, {"run", "Stick", "--drive", "C"});
+    addTask("Stick", '0', {}, "USB" + folder.win("data/dst").substr(1));
+    const CliOutcome result = runCli(folder, {"run", "Stick", "--drive", "C"});
     EXPECT_EQ(result.code, 0) << result.err;
     EXPECT_EQ(folder.read("data/dst/a.txt"), "alpha");
     expectSilentStamp("Stick");
@@ -169,7 +142,7 @@ TEST_F(CliRunFixture, UsbTargetTakesTheDriveLetterGiven)
 
 TEST_F(CliRunFixture, UnknownTaskExitsWithOneAndRunsNothing)
 {
-    const Outcome result = runCli(folder, {"run", "Nope"});
+    const CliOutcome result = runCli(folder, {"run", "Nope"});
     EXPECT_EQ(result.code, 1);
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.err, "vantle-cli: the task \"Nope\" could not be loaded\n");
@@ -180,7 +153,7 @@ TEST_F(CliRunFixture, FailedStampIsReportedOnStandardError)
 {
     addTask("Docs", '0');
     std::filesystem::remove(folder.host("Log/Docs.log"));
-    const Outcome result = runCli(folder, {"run", "Docs"});
+    const CliOutcome result = runCli(folder, {"run", "Docs"});
     // The run itself took place.
     EXPECT_EQ(result.code, 0);
     EXPECT_EQ(folder.read("data/dst/a.txt"), "alpha");
@@ -203,7 +176,7 @@ TEST_F(CliRunFixture, BadArgumentsAreUsageErrors)
         {"run", "Docs", "--fast"},
     };
     for (const auto& arguments : cases) {
-        const Outcome result = runCli(folder, arguments);
+        const CliOutcome result = runCli(folder, arguments);
         EXPECT_EQ(result.code, 2) << arguments.join(' ').toStdString();
         EXPECT_NE(result.err.find("Usage: vantle-cli"), std::string::npos);
     }
@@ -216,7 +189,7 @@ TEST_F(CliRunFixture, DriveLetterInEitherCaseAndPlace)
     addTask("Docs", '0');
     for (const QStringList& arguments :
          {QStringList{"run", "--drive", "f", "Docs"}, QStringList{"run", "Docs", "--drive", "Z"}}) {
-        const Outcome result = runCli(folder, arguments);
+        const CliOutcome result = runCli(folder, arguments);
         EXPECT_EQ(result.code, 0) << arguments.join(' ').toStdString() << result.err;
     }
     EXPECT_EQ(logLines("Docs")[4], "2");
@@ -264,17 +237,17 @@ TEST_F(CliDueFixture, ListsThePendingRunsOfEveryKindInTaskListOrder)
     for (const auto& name : listTaskNames(folder.fs(), folder.windows())) {
         if (records.count(name)) expected += records.at(name);
     }
-    const Outcome result = runCli(folder, {"due", "--at", "2024-04-01 09:00:00"});
+    const CliOutcome result = runCli(folder, {"due", "--at", "2024-04-01 09:00:00"});
     EXPECT_EQ(result.code, 0) << result.err;
     EXPECT_EQ(result.out, expected);
     EXPECT_EQ(result.err, "");
 
     // Shortly before midnight the next day's early runs are pending already.
-    const Outcome late = runCli(folder, {"due", "--at", "2024-04-01 23:00:00"});
+    const CliOutcome late = runCli(folder, {"due", "--at", "2024-04-01 23:00:00"});
     EXPECT_EQ(late.code, 0) << late.err;
     EXPECT_EQ(late.out, "");
     addScheduled("Early", 0, 30);
-    const Outcome early = runCli(folder, {"due", "--at", "2024-04-01 23:00:00"});
+    const CliOutcome early = runCli(folder, {"due", "--at", "2024-04-01 23:00:00"});
     EXPECT_EQ(early.out, "2024-04-02 00:30:00\tEarly\tlocal\n");
 }
 
@@ -293,7 +266,7 @@ TEST_F(CliDueFixture, BadMomentIsAUsageError)
         {"due", "now"},
     };
     for (const auto& arguments : cases) {
-        const Outcome result = runCli(folder, arguments);
+        const CliOutcome result = runCli(folder, arguments);
         EXPECT_EQ(result.code, 2) << arguments.join(' ').toStdString();
         EXPECT_EQ(result.out, "") << arguments.join(' ').toStdString();
     }

@@ -1,7 +1,7 @@
 // vantle-cli run as a program on temporary program folders.
 
 #include "app/TaskFiles.h"
-#include "tests/app/ProgramFolderFixture.h"
+#include "tests/cli/CliTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -13,33 +13,10 @@
 namespace vantle {
 namespace {
 
+using test::CliOutcome;
+using test::runCli;
+using test::runProgram;
 using test::TempProgramFolder;
-
-struct Result {
-    int code = -1;
-    std::string out;
-    std::string err;
-};
-
-Result runCli(const QStringList& arguments, const QString& program = QStringLiteral(VANTLE_CLI_PATH))
-{
-    QProcess process;
-    process.start(program, arguments);
-    Result result;
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
-        return result;
-    result.code = process.exitCode();
-    result.out = process.readAllStandardOutput().toStdString();
-    result.err = process.readAllStandardError().toStdString();
-    return result;
-}
-
-QStringList withFolder(const TempProgramFolder& folder, QStringList arguments)
-{
-    arguments.prepend(QString::fromStdString(folder.host()));
-    arguments.prepend(QStringLiteral("--program-folder"));
-    return arguments;
-}
 
 const std::string kLocalTask = "00 3/5/2010 14:07:09\r\nC:\\Docs\r\nC:\\Backup\r\n-1\r\n-1\r\n0\r\n0\r\n0\r\n";
 const std::string kLog = "C:\\x\\Log\\T.log\r\nbuild time : 3/1/2010\r\nLast operate time : 3/5/2010 14:07:09\r\n"
@@ -54,7 +31,7 @@ TEST(CliList, PrintsTheTaskNamesInTheWindowsOrder)
     folder.makeFolder("Task/folder.tsk");
     folder.write("Task/save.dat", "File Properties:\r\n");
 
-    const Result result = runCli(withFolder(folder, {QStringLiteral("list")}));
+    const CliOutcome result = runCli(folder, {QStringLiteral("list")});
     ASSERT_EQ(result.code, 0) << result.err;
     std::string expected;
     for (const auto& name : listTaskNames(folder.fs(), folder.windows()))
@@ -68,7 +45,7 @@ TEST(CliList, EmptyFolderPrintsNothing)
 {
     TempProgramFolder folder;
     ASSERT_TRUE(folder.valid());
-    const Result result = runCli(withFolder(folder, {QStringLiteral("list")}));
+    const CliOutcome result = runCli(folder, {QStringLiteral("list")});
     EXPECT_EQ(result.code, 0);
     EXPECT_EQ(result.out, "");
 }
@@ -80,7 +57,7 @@ TEST(CliList, DefaultProgramFolderIsTheExecutablesOwn)
     folder.write("Task/Portable.tsk", kLocalTask);
     const std::string copy = folder.host("vantle-cli");
     std::filesystem::copy_file(VANTLE_CLI_PATH, copy);
-    const Result result = runCli({QStringLiteral("list")}, QString::fromStdString(copy));
+    const CliOutcome result = runProgram({QStringLiteral("list")}, QString::fromStdString(copy));
     EXPECT_EQ(result.code, 0) << result.err;
     EXPECT_EQ(result.out, "Portable\n");
 }
@@ -110,7 +87,7 @@ TEST(CliShow, PrintsTheDetailsRowsAsCaptionTabValue)
         ASSERT_TRUE(folder.valid());
         folder.write("Task/my task.tsk", c.task);
         folder.write("Log/my task.log", kLog);
-        const Result result = runCli(withFolder(folder, {QStringLiteral("show"), QStringLiteral("my task")}));
+        const CliOutcome result = runCli(folder, {QStringLiteral("show"), QStringLiteral("my task")});
         EXPECT_EQ(result.code, 0) << c.name << ": " << result.err;
         EXPECT_EQ(result.out, c.expected) << c.name;
     }
@@ -121,7 +98,7 @@ TEST(CliShow, WithoutLogThereIsNoLastRunRow)
     TempProgramFolder folder;
     ASSERT_TRUE(folder.valid());
     folder.write("Task/my.data.tsk", "10\r\nC:\\a\r\nUSB:\\b\r\n0\r\n0\r\n");
-    const Result result = runCli(withFolder(folder, {QStringLiteral("show"), QStringLiteral("my.data")}));
+    const CliOutcome result = runCli(folder, {QStringLiteral("show"), QStringLiteral("my.data")});
     EXPECT_EQ(result.code, 0);
     EXPECT_EQ(result.out, "Task Type\tUSB Task\nTask Mode\tSync Task\nSource folder\tC:\\a\n"
                           "Target folder\tUSB:\\b\nSchedule work\tEnabled\n");
@@ -132,7 +109,7 @@ TEST(CliShow, UnknownTaskFails)
     TempProgramFolder folder;
     ASSERT_TRUE(folder.valid());
     folder.write("Log/Gone.log", kLog);
-    const Result result = runCli(withFolder(folder, {QStringLiteral("show"), QStringLiteral("Gone")}));
+    const CliOutcome result = runCli(folder, {QStringLiteral("show"), QStringLiteral("Gone")});
     EXPECT_EQ(result.code, 1);
     EXPECT_EQ(result.out, "");
     EXPECT_NE(result.err.find("Gone"), std::string::npos);
@@ -155,7 +132,7 @@ TEST(CliUsage, BadCommandLinesPrintTheUsageAndExitWithTwo)
         {QStringLiteral("--program-folder"), dir, QStringLiteral("List")},
     };
     for (const auto& arguments : cases) {
-        const Result result = runCli(arguments);
+        const CliOutcome result = runProgram(arguments);
         const std::string shown = arguments.join(QLatin1Char(' ')).toStdString();
         EXPECT_EQ(result.code, 2) << shown;
         EXPECT_EQ(result.out, "") << shown;
@@ -166,7 +143,7 @@ TEST(CliUsage, BadCommandLinesPrintTheUsageAndExitWithTwo)
 
 TEST(CliUsage, HelpGoesToStandardOutput)
 {
-    const Result result = runCli({QStringLiteral("--help")});
+    const CliOutcome result = runProgram({QStringLiteral("--help")});
     EXPECT_EQ(result.code, 0);
     EXPECT_NE(result.out.find("list"), std::string::npos);
     EXPECT_NE(result.out.find("show NAME"), std::string::npos);
@@ -177,8 +154,9 @@ TEST(CliUsage, MissingProgramFolderIsAnError)
 {
     TempProgramFolder folder;
     ASSERT_TRUE(folder.valid());
-    const Result result = runCli({QStringLiteral("--program-folder"),
-                                  QString::fromStdString(folder.host("nowhere")), QStringLiteral("list")});
+    const CliOutcome result = runProgram({QStringLiteral("--program-folder"),
+                                          QString::fromStdString(folder.host("nowhere")),
+                                          QStringLiteral("list")});
     EXPECT_EQ(result.code, 1);
     EXPECT_NE(result.err.find("does not exist"), std::string::npos);
 }

@@ -3,7 +3,7 @@
 #include "platform/LineFile.h"
 #include "tasks/TaskFile.h"
 #include "tasks/TaskLogHeader.h"
-#include "tests/app/ProgramFolderFixture.h"
+#include "tests/cli/CliTestSupport.h"
 #include "usb/UsbDevices.h"
 #include "usb/UsbIdentity.h"
 
@@ -18,27 +18,9 @@
 namespace vantle {
 namespace {
 
+using test::CliOutcome;
+using test::runCli;
 using test::TempProgramFolder;
-
-struct Outcome {
-    int code = -1;
-    std::string out;
-    std::string err;
-};
-
-Outcome runCli(const TempProgramFolder& folder, QStringList arguments)
-{
-    arguments.prepend(QString::fromStdString(folder.host()));
-    arguments.prepend(QStringLiteral("--program-folder"));
-    QProcess process;
-    process.start(QStringLiteral(VANTLE_CLI_PATH), arguments);
-    Outcome outcome;
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit) return outcome;
-    outcome.code = process.exitCode();
-    outcome.out = process.readAllStandardOutput().toStdString();
-    outcome.err = process.readAllStandardError().toStdString();
-    return outcome;
-}
 
 std::vector<std::string> fields(const std::string& line)
 {
@@ -52,7 +34,7 @@ TEST(CliUsb, PrintsTheDriveMapFromCThenTheDeviceList)
 {
     TempProgramFolder folder;
     ASSERT_TRUE(folder.valid());
-    const Outcome result = runCli(folder, {"usb"});
+    const CliOutcome result = runCli(folder, {"usb"});
     ASSERT_EQ(result.code, 0) << result.err;
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(result.out.rfind("C:\t/\tfixed\n", 0), 0u) << result.out;
@@ -76,7 +58,7 @@ TEST(CliUsb, PrintsTheDriveMapFromCThenTheDeviceList)
         EXPECT_EQ(parts.size(), 2u) << line;
     }
 
-    const Outcome extra = runCli(folder, {"usb", "more"});
+    const CliOutcome extra = runCli(folder, {"usb", "more"});
     EXPECT_EQ(extra.code, 2);
     EXPECT_NE(extra.err.find("Usage: vantle-cli"), std::string::npos);
 }
@@ -95,26 +77,17 @@ protected:
         TaskDefinition d = TaskDefinition::newTask();
         d.typeCode = TaskCodes::Usb;
         d.modeCode = TaskCodes::Sync;
-        d.source = win("data/src");
-        d.target = win("data/dst");
+        d.source = folder.win("data/src");
+        d.target = folder.win("data/dst");
         d.usbIdentity = BoundIdentity(DigestText("-123456789012345"),
                                       DigestText("USBSTOR\\Disk&Ven_Nobody&Prod_Nothing&Rev_0.00\\none&0"));
         const RegionalFormats formats;
         const TDateTime made = encodeDate(2010, 3, 1);
-        ASSERT_TRUE(writeLineFile(folder.fs(), win("Task/Stick.tsk"),
+        ASSERT_TRUE(writeLineFile(folder.fs(), folder.win("Task/Stick.tsk"),
                                   taskFileLines(d, {TaskEditor::PropertyDialog, true}, made, formats)));
-        ASSERT_TRUE(writeLineFile(folder.fs(), win("Log/Stick.log"),
-                                  TaskLogHeader::lines(win("Log/Stick.log"), made, made, formats)));
+        ASSERT_TRUE(writeLineFile(folder.fs(), folder.win("Log/Stick.log"),
+                                  TaskLogHeader::lines(folder.win("Log/Stick.log"), made, made, formats)));
         m_log = folder.read("Log/Stick.log");
-    }
-
-    std::string win(const std::string& relative) const
-    {
-        std::string path = folder.windows() + relative;
-        for (char& c : path) {
-            if (c == '/') c = '\\';
-        }
-        return path;
     }
 
     TempProgramFolder folder;
@@ -123,7 +96,7 @@ protected:
 
 TEST_F(CliUsbRunTest, WithoutItsStickTheRunFailsWithTheManualRunsMessage)
 {
-    const Outcome result = runCli(folder, {"run", "Stick"});
+    const CliOutcome result = runCli(folder, {"run", "Stick"});
     EXPECT_EQ(result.code, 1);
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.err, std::string("vantle-cli: ") + kNoUsbStorageMessage + "\n");
@@ -135,7 +108,7 @@ TEST_F(CliUsbRunTest, WithoutItsStickTheRunFailsWithTheManualRunsMessage)
 TEST_F(CliUsbRunTest, WithADriveLetterTheStickIsNotLookedFor)
 {
     // The root file system is C:, where the stored USB:\ target then lies.
-    const Outcome result = runCli(folder, {"run", "Stick", "--drive", "C"});
+    const CliOutcome result = runCli(folder, {"run", "Stick", "--drive", "C"});
     EXPECT_EQ(result.code, 0) << result.err;
     EXPECT_EQ(folder.read("data/dst/a.txt"), "alpha");
     EXPECT_NE(folder.read("Log/Stick.log"), m_log);

@@ -3,19 +3,15 @@
 #include "platform/DriveMap.h"
 #include "platform/FileSystem.h"
 #include "platform/HostPlatform.h"
+#include "tests/support/HostFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
-
-#include <stdlib.h>
 
 namespace vantle::test {
 
@@ -25,27 +21,11 @@ class TempFolder {
 public:
     TempFolder()
     {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/vantle-engine-XXXXXX";
-        if (char* made = ::mkdtemp(pattern.data()))
-            m_host = made;
+        m_host = makeTempHostFolder("vantle-engine");
         EXPECT_FALSE(m_host.empty()) << "cannot make a temporary folder";
         m_fs = makeHostFileSystem(m_drives);
     }
-    ~TempFolder()
-    {
-        std::error_code ignored;
-        if (m_host.empty())
-            return;
-        // Read-only files and folders must not keep the folder from going.
-        for (auto it = std::filesystem::recursive_directory_iterator(m_host, ignored);
-             it != std::filesystem::recursive_directory_iterator(); it.increment(ignored)) {
-            if (!it->is_symlink())
-                std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
-                                             std::filesystem::perm_options::add, ignored);
-        }
-        std::filesystem::remove_all(m_host, ignored);
-    }
+    ~TempFolder() { removeHostFolder(m_host); }
     TempFolder(const TempFolder&) = delete;
     TempFolder& operator=(const TempFolder&) = delete;
 
@@ -60,14 +40,7 @@ public:
     std::string win(const std::string& relative = {}) const
     {
         std::string path = m_drives.toWindows(m_host.string()).value_or("");
-        if (relative.empty())
-            return path;
-        std::string rest = relative;
-        for (char& c : rest) {
-            if (c == '/')
-                c = '\\';
-        }
-        return path + "\\" + rest;
+        return relative.empty() ? path : path + "\\" + backslashed(relative);
     }
 
     void makeFolder(const std::string& relative) const { std::filesystem::create_directories(m_host / relative); }
@@ -76,11 +49,7 @@ public:
     /// to that many seconds after 1970.
     void put(const std::string& relative, const std::string& bytes, std::optional<long long> mtime = {}) const
     {
-        std::filesystem::create_directories((m_host / relative).parent_path());
-        {
-            std::ofstream out(m_host / relative, std::ios::binary | std::ios::trunc);
-            out << bytes;
-        }
+        writeHostFile(host(relative).string(), bytes);
         if (mtime)
             setTime(relative, *mtime);
     }
@@ -99,11 +68,7 @@ public:
         return duration_cast<seconds>(when.time_since_epoch()).count();
     }
 
-    std::string bytes(const std::string& relative) const
-    {
-        std::ifstream in(m_host / relative, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
+    std::string bytes(const std::string& relative) const { return readHostFile(host(relative).string()); }
     bool exists(const std::string& relative) const { return std::filesystem::exists(m_host / relative); }
     bool isFolder(const std::string& relative) const { return std::filesystem::is_directory(m_host / relative); }
 

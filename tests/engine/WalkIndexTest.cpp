@@ -11,6 +11,7 @@
 #include "platform/LineFile.h"
 #include "platform/fakes/Fakes.h"
 #include "platform/fakes/ForwardingFileSystem.h"
+#include "tests/support/NullRunView.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -381,14 +382,7 @@ Outcome runCase(const RunCase& c, bool searches)
     for (int run = 0; run < c.runs; ++run) {
         const EngineContext context{fs, clock, kFormats, dir.win("prog") + "\\", 1234u};
         ScriptedMessageBox boxes;
-        struct NoView final : IRunView {
-            void setOperation(const std::string&) override {}
-            void addLine(const std::string&) override {}
-            void showZipMeters() override {}
-            void itemProgress(int) override {}
-            void archiveProgress(int) override {}
-            void processEvents() override {}
-        } view;
+        test::NullRunView view;
         std::unique_ptr<TSync> engine = c.interactive ? std::make_unique<TInteractiveEngine>(context, view)
                                                       : std::make_unique<TSync>(context, boxes);
         EXPECT_TRUE(engine->LoadTask(taskFile));

@@ -1,15 +1,11 @@
 #pragma once
 
 #include "platform/FileSystem.h"
+#include "tests/support/HostFolder.h"
 
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <random>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -19,62 +15,10 @@
 namespace vantle::test {
 
 /// A fresh host folder under $TMPDIR, removed with everything in it.
-class ScratchFolder {
+class ScratchFolder : public TempHostFolder {
 public:
-    ScratchFolder()
-    {
-        const char* base = std::getenv("TMPDIR");
-        std::string pattern = std::string(base && *base ? base : "/tmp") + "/vantle-zip-XXXXXX";
-        if (::mkdtemp(pattern.data()))
-            m_path = pattern;
-    }
-    ~ScratchFolder()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(m_path, ignored);
-    }
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-    bool valid() const { return !m_path.empty(); }
-    std::string host(const std::string& name = {}) const { return name.empty() ? m_path : m_path + "/" + name; }
-    /// The same path in the Windows view, where C: is the root file system.
-    std::string win(const std::string& name = {}) const { return windowsPath(host(name)); }
-
-    static std::string windowsPath(const std::string& hostPath)
-    {
-        std::string path = "C:" + hostPath;
-        for (char& c : path) {
-            if (c == '/')
-                c = '\\';
-        }
-        return path;
-    }
-
-private:
-    std::string m_path;
+    ScratchFolder() : TempHostFolder("vantle-zip") {}
 };
-
-inline void writeHostFile(const std::string& path, const std::string& data)
-{
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    std::ofstream(path, std::ios::binary) << data;
-}
-
-inline std::string readHostFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-/// Names in a host folder (not below it).
-inline std::set<std::string> folderNames(const std::string& path)
-{
-    std::set<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(path))
-        names.insert(entry.path().filename().string());
-    return names;
-}
 
 inline std::string randomBytes(std::size_t size, std::uint32_t seed)
 {

@@ -19,18 +19,7 @@
 namespace vantle {
 namespace {
 
-using test::hostMode;
-using test::readHostFile;
-using test::TestFolder;
-using test::writeHostFile;
-
-std::set<std::string> hostNames(const std::string& folder)
-{
-    std::set<std::string> result;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        result.insert(entry.path().filename().string());
-    return result;
-}
+using namespace test;
 
 struct HostTimes {
     timespec access;
@@ -130,7 +119,7 @@ TEST_F(HostCopyTest, CopyKeepsDataTimesToTheNanosecondAndPermissionBits)
         EXPECT_EQ(a.writeTime, b.writeTime);
         EXPECT_EQ(a.attr, b.attr);
     }
-    EXPECT_EQ(hostNames(m_dir.host("dst")).size(), std::size(cases));
+    EXPECT_EQ(folderNames(m_dir.host("dst")).size(), std::size(cases));
 }
 
 TEST_F(HostCopyTest, CopyToAnotherFileSystemKeepsDataAndTimes)
@@ -194,7 +183,7 @@ TEST_F(HostCopyTest, CopyOverwritesUnlessToldNotToOrTheDestinationIsReadOnly)
     ASSERT_EQ(::mkfifo(m_dir.host("src/pipe").c_str(), 0644), 0);
     EXPECT_FALSE(m_fs->copyFile(m_dir.win("src\\pipe"), m_dir.win("dst\\c"), false));
     EXPECT_FALSE(m_fs->copyFile(m_dir.win("src\\a"), m_dir.win("missing\\c"), false));
-    EXPECT_EQ(hostNames(m_dir.host("dst")), (std::set<std::string>{"a", "fresh", "ro", "b", "folder"}));
+    EXPECT_EQ(folderNames(m_dir.host("dst")), (std::set<std::string>{"a", "fresh", "ro", "b", "folder"}));
 }
 
 TEST_F(HostCopyTest, CopyOntoALinkReplacesWhatItLeadsToAndADanglingLinkItself)
@@ -211,8 +200,8 @@ TEST_F(HostCopyTest, CopyOntoALinkReplacesWhatItLeadsToAndADanglingLinkItself)
     ASSERT_TRUE(m_fs->copyFile(m_dir.win("src\\a"), m_dir.win("dst\\dangling"), false));
     EXPECT_FALSE(std::filesystem::is_symlink(m_dir.host("dst/dangling")));
     EXPECT_EQ(readHostFile(m_dir.host("dst/dangling")), "new");
-    EXPECT_EQ(hostNames(m_dir.host("dst")), (std::set<std::string>{"link", "dangling"}));
-    EXPECT_EQ(hostNames(m_dir.host("other")), std::set<std::string>{"target"});
+    EXPECT_EQ(folderNames(m_dir.host("dst")), (std::set<std::string>{"link", "dangling"}));
+    EXPECT_EQ(folderNames(m_dir.host("other")), std::set<std::string>{"target"});
 }
 
 TEST_F(HostCopyTest, CopyOntoItselfLeavesTheFileWhole)
@@ -223,7 +212,7 @@ TEST_F(HostCopyTest, CopyOntoItselfLeavesTheFileWhole)
     EXPECT_FALSE(m_fs->copyFile(m_dir.win("src\\alias"), m_dir.win("src\\a"), false));
     EXPECT_FALSE(m_fs->copyFile(m_dir.win("src\\a"), m_dir.win("src\\alias"), false));
     EXPECT_EQ(readHostFile(m_dir.host("src/a")), "precious");
-    EXPECT_EQ(hostNames(m_dir.host("src")), (std::set<std::string>{"a", "alias"}));
+    EXPECT_EQ(folderNames(m_dir.host("src")), (std::set<std::string>{"a", "alias"}));
 }
 
 TEST_F(HostCopyTest, ACopyThatFailsOnReadingLeavesTheOldDestinationAndNoStrayFile)
@@ -232,7 +221,7 @@ TEST_F(HostCopyTest, ACopyThatFailsOnReadingLeavesTheOldDestinationAndNoStrayFil
     writeHostFile(m_dir.host("dst/a"), "old destination");
     EXPECT_FALSE(m_fs->copyFile("C:\\proc\\self\\mem", m_dir.win("dst\\a"), false));
     EXPECT_EQ(readHostFile(m_dir.host("dst/a")), "old destination");
-    EXPECT_EQ(hostNames(m_dir.host("dst")), std::set<std::string>{"a"});
+    EXPECT_EQ(folderNames(m_dir.host("dst")), std::set<std::string>{"a"});
 }
 
 TEST_F(HostCopyTest, WritersThatRunOutOfSpaceLeaveTheOldFileAndNoStrayFile)
@@ -257,7 +246,7 @@ TEST_F(HostCopyTest, WritersThatRunOutOfSpaceLeaveTheOldFileAndNoStrayFile)
     EXPECT_FALSE(written);
     EXPECT_FALSE(committed);
     EXPECT_EQ(readHostFile(m_dir.host("dst/a")), "old destination");
-    EXPECT_EQ(hostNames(m_dir.host("dst")), std::set<std::string>{"a"});
+    EXPECT_EQ(folderNames(m_dir.host("dst")), std::set<std::string>{"a"});
 }
 
 }  // namespace

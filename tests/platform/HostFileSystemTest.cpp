@@ -21,10 +21,7 @@
 namespace vantle {
 namespace {
 
-using test::hostMode;
-using test::readHostFile;
-using test::TestFolder;
-using test::writeHostFile;
+using namespace test;
 
 std::map<std::string, SearchRec> byName(const std::vector<SearchRec>& recs)
 {
@@ -39,14 +36,6 @@ std::set<std::string> namesOf(const std::vector<SearchRec>& recs)
     std::set<std::string> result;
     for (const SearchRec& rec : recs)
         result.insert(rec.name);
-    return result;
-}
-
-std::set<std::string> hostNames(const std::string& folder)
-{
-    std::set<std::string> result;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        result.insert(entry.path().filename().string());
     return result;
 }
 
@@ -261,7 +250,7 @@ TEST_F(HostFileSystemTest, TemporaryFilesOfWritersAreHiddenAndEndedWritersLeftov
     ASSERT_TRUE(stream);
     ASSERT_TRUE(stream->write("abc", 3));
     // Opening it removed the ended writer's leftover and added the stream's own temporary file.
-    const auto during = hostNames(m_dir.host("out"));
+    const auto during = folderNames(m_dir.host("out"));
     EXPECT_EQ(during.size(), 4u);
     EXPECT_FALSE(during.contains(dead));
     ASSERT_TRUE(m_fs->findFiles(m_dir.win("out\\*.*"), recs));
@@ -269,7 +258,7 @@ TEST_F(HostFileSystemTest, TemporaryFilesOfWritersAreHiddenAndEndedWritersLeftov
     ASSERT_TRUE(stream->commit());
 
     // Writing into the folder removed the leftover of the ended writer only, and only there.
-    EXPECT_EQ(hostNames(m_dir.host("out")), (std::set<std::string>{live, own, lookalike, "new.dat"}));
+    EXPECT_EQ(folderNames(m_dir.host("out")), (std::set<std::string>{live, own, lookalike, "new.dat"}));
     EXPECT_TRUE(std::filesystem::exists(m_dir.host(dead)));
 }
 
@@ -378,7 +367,7 @@ TEST_F(HostFileSystemTest, WriteFileReplacesWholeWithTheRightPermissions)
     ASSERT_TRUE(m_fs->readFile(m_dir.win("empty"), back));
     EXPECT_EQ(back, "");
 
-    EXPECT_EQ(hostNames(m_dir.host()), (std::set<std::string>{"plain", "secret.tsk", "bytes", "empty"}));
+    EXPECT_EQ(folderNames(m_dir.host()), (std::set<std::string>{"plain", "secret.tsk", "bytes", "empty"}));
 }
 
 TEST_F(HostFileSystemTest, WriteFileRefusesFoldersReadOnlyFilesAndMissingFolders)
@@ -391,7 +380,7 @@ TEST_F(HostFileSystemTest, WriteFileRefusesFoldersReadOnlyFilesAndMissingFolders
     EXPECT_FALSE(m_fs->writeFile(m_dir.win("missing\\f"), "x"));
     EXPECT_FALSE(m_fs->writeFile("Q:\\f", "x"));
     EXPECT_EQ(readHostFile(m_dir.host("ro")), "keep");
-    EXPECT_EQ(hostNames(m_dir.host()), (std::set<std::string>{"folder", "ro"}));
+    EXPECT_EQ(folderNames(m_dir.host()), (std::set<std::string>{"folder", "ro"}));
 
     std::string out = "stale";
     EXPECT_FALSE(m_fs->readFile(m_dir.win("folder"), out));
@@ -423,7 +412,7 @@ TEST_F(HostFileSystemTest, CreateWholeReplacesTheTargetOnlyOnCommit)
         EXPECT_EQ(stream->position(), 8u);
     }
     EXPECT_EQ(readHostFile(m_dir.host("archive.zip")), "old archive");
-    EXPECT_EQ(hostNames(m_dir.host()), std::set<std::string>{"archive.zip"});
+    EXPECT_EQ(folderNames(m_dir.host()), std::set<std::string>{"archive.zip"});
 
     auto stream = m_fs->createWhole(m_dir.win("archive.zip"));
     ASSERT_TRUE(stream);
@@ -436,7 +425,7 @@ TEST_F(HostFileSystemTest, CreateWholeReplacesTheTargetOnlyOnCommit)
     EXPECT_FALSE(stream->commit());
     EXPECT_FALSE(stream->write("x", 1));
     EXPECT_EQ(readHostFile(m_dir.host("archive.zip")), "headbody");
-    EXPECT_EQ(hostNames(m_dir.host()), std::set<std::string>{"archive.zip"});
+    EXPECT_EQ(folderNames(m_dir.host()), std::set<std::string>{"archive.zip"});
 
     std::filesystem::create_directory(m_dir.host("folder"));
     EXPECT_FALSE(m_fs->createWhole(m_dir.win("folder")));

@@ -4,13 +4,11 @@
 #include "platform/DriveMap.h"
 #include "platform/FileSystem.h"
 #include "platform/HostPlatform.h"
+#include "tests/support/HostFolder.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 
@@ -29,19 +27,13 @@ class ProgramFolder {
 public:
     ProgramFolder()
     {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/vantle-tasks-XXXXXX";
-        if (char* made = ::mkdtemp(pattern.data())) m_host = made;
+        m_host = makeTempHostFolder("vantle-tasks");
         EXPECT_FALSE(m_host.empty()) << "cannot make a temporary folder";
         std::filesystem::create_directory(m_host / "Task");
         std::filesystem::create_directory(m_host / "Log");
         m_fs = makeHostFileSystem(m_drives);
     }
-    ~ProgramFolder()
-    {
-        std::error_code ignored;
-        if (!m_host.empty()) std::filesystem::remove_all(m_host, ignored);
-    }
+    ~ProgramFolder() { removeHostFolder(m_host); }
     ProgramFolder(const ProgramFolder&) = delete;
     ProgramFolder& operator=(const ProgramFolder&) = delete;
 
@@ -55,13 +47,11 @@ public:
     /// The bytes of a file below the folder (relative host path).
     std::string bytes(const std::string& relative) const
     {
-        std::ifstream in(m_host / relative, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        return readHostFile((m_host / relative).string());
     }
     void put(const std::string& relative, const std::string& bytes) const
     {
-        std::ofstream out(m_host / relative, std::ios::binary | std::ios::trunc);
-        out << bytes;
+        writeHostFile((m_host / relative).string(), bytes);
     }
     bool exists(const std::string& relative) const { return std::filesystem::exists(m_host / relative); }
 

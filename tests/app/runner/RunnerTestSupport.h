@@ -6,6 +6,7 @@
 #include "platform/DateTime.h"
 #include "platform/fakes/Fakes.h"
 #include "tests/app/ProgramFolderFixture.h"
+#include "tests/support/NullRunView.h"
 
 #include <gtest/gtest.h>
 
@@ -87,16 +88,6 @@ public:
     int shown = 0;
 
 private:
-    class View final : public IRunView {
-    public:
-        void setOperation(const std::string&) override {}
-        void addLine(const std::string&) override {}
-        void showZipMeters() override {}
-        void itemProgress(int) override {}
-        void archiveProgress(int) override {}
-        void processEvents() override {}
-    };
-
     class Window final : public IRunWindow {
     public:
         Window(EngineContext context, FakeRunWindows& owner, int number)
@@ -117,7 +108,7 @@ private:
     private:
         FakeRunWindows& m_owner;
         int m_number;
-        View m_view;
+        NullRunView m_view;
         TInteractiveEngine m_engine;
     };
 

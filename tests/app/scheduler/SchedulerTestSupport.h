@@ -1,6 +1,5 @@
 #pragma once
 
-#include "app/scheduler/PopupNotice.h"
 #include "app/scheduler/ScheduleRules.h"
 #include "app/scheduler/Scheduler.h"
 #include "app/scheduler/UsbTaskDevices.h"
@@ -12,20 +11,17 @@
 #include "platform/fakes/Fakes.h"
 #include "tasks/TaskFile.h"
 #include "tasks/TaskLogHeader.h"
+#include "tests/support/HostFolder.h"
+#include "tests/support/RecordingNotice.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
-
-#include <unistd.h>
 
 namespace vantle::test {
 
@@ -71,37 +67,19 @@ public:
     std::vector<std::pair<std::string, std::string>> calls;
 };
 
-class RecordingNotice final : public IPopupNotice {
-public:
-    void show(const std::string& title, const std::string& message) override
-    {
-        shown.emplace_back(title, message);
-    }
-    std::vector<std::pair<std::string, std::string>> shown;
-};
-
 /// A program folder with Task\ and Log\ on the host, seen through the real host file system, and
 /// a scheduler over it with recording fakes.
 class SchedulerFixture : public ::testing::Test {
 protected:
     SchedulerFixture() : m_fs(makeHostFileSystem(m_drives))
     {
-        const char* base = std::getenv("TMPDIR");
-        std::string pattern = std::string(base && *base ? base : "/tmp") + "/vantle-sched-XXXXXX";
-        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("no temporary folder");
-        m_host = std::filesystem::canonical(pattern).string() + "/";
+        m_host = makeCanonicalTempHostFolder("vantle-sched");
         std::filesystem::create_directories(m_host + "Task");
         std::filesystem::create_directories(m_host + "Log");
-        m_programFolder = "C:" + m_host;
-        for (char& c : m_programFolder)
-            if (c == '/') c = '\\';
+        m_programFolder = rootWindowsPath(m_host);
         makeScheduler();
     }
-    ~SchedulerFixture() override
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(m_host, ignored);
-    }
+    ~SchedulerFixture() override { removeHostFolder(m_host); }
 
     void makeScheduler()
     {
@@ -170,11 +148,7 @@ protected:
         ASSERT_TRUE(writeLineFile(*m_fs, path, lines));
     }
 
-    static std::string readHost(const std::string& path)
-    {
-        std::ifstream in(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
+    static std::string readHost(const std::string& path) { return readHostFile(path); }
 
     const std::vector<TASKlst>& rebuildAt(TDateTime now)
     {
