@@ -12,7 +12,9 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <iterator>
 #include <future>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <random>
@@ -414,10 +416,14 @@ namespace {
 /// How many copies may be prepared ahead of the one whose turn it is.
 constexpr std::size_t kCopiesAhead = 32;
 
+/// How many copies one worker prepares in one go: handing each file over alone costs more
+/// thread wake-ups than preparing a small file takes.
+constexpr std::size_t kCopiesPerBatch = 8;
+
 /// Threads that prepare copies (IFileSystem::prepareCopy) while the engine goes on deciding.
 class CopyWorkers {
 public:
-    using Prepared = std::unique_ptr<IPreparedCopy>;
+    using Prepared = std::vector<std::unique_ptr<IPreparedCopy>>;
 
     CopyWorkers()
     {
@@ -507,39 +513,72 @@ void TSync::CopyNewer(const std::string& fromRoot, const std::string& toRoot, co
 
     // Where the walk index vouches that a copy changes nothing but its own destination, and the
     // file system can prepare copies on several threads, the copies that are decided are
-    // prepared ahead while the pass decides on the next files; they are put in place, logged
-    // and counted strictly in the order of the list. Whatever the pass asks the file system
-    // itself waits until every earlier copy is in place, so it sees what a pass that copies one
-    // file at a time would see.
-    struct Pending {
+    // prepared ahead, a batch at a time, while the pass decides on the next files; they are put
+    // in place, logged and counted strictly in the order of the list. Whatever the pass asks
+    // the file system itself waits until every earlier copy is in place, so it sees what a pass
+    // that copies one file at a time would see.
+    struct Decided {
         std::string from;
         std::string to;
         bool replaces = false;
-        std::future<CopyWorkers::Prepared> copy;
     };
-    std::deque<Pending> pending;
+    struct Batch {
+        std::shared_ptr<const std::vector<Decided>> files;
+        std::future<CopyWorkers::Prepared> copies;
+    };
+    std::deque<Batch> pending;
+    std::size_t pendingFiles = 0;
+    std::vector<Decided> collecting;  // decided, not yet handed to a worker
     std::optional<CopyWorkers> workers;
     bool ahead = fs.concurrentCopies();
-    const auto finishOne = [&] {
-        Pending done = std::move(pending.front());
-        pending.pop_front();
-        if (done.copy.get()->commit()) {
-            report(done.from, done.to, done.replaces, true);
+    const auto submit = [&] {
+        if (collecting.empty())
             return;
+        auto batch = std::make_shared<const std::vector<Decided>>(std::move(collecting));
+        collecting.clear();
+        pendingFiles += batch->size();
+        std::future<CopyWorkers::Prepared> copies = workers->submit([&fs, batch] {
+            CopyWorkers::Prepared prepared;
+            prepared.reserve(batch->size());
+            for (const Decided& file : *batch)
+                prepared.push_back(fs.prepareCopy(file.from, file.to));
+            return prepared;
+        });
+        pending.push_back(Batch{std::move(batch), std::move(copies)});
+    };
+    const auto finishOne = [&] {
+        Batch done = std::move(pending.front());
+        pending.pop_front();
+        pendingFiles -= done.files->size();
+        CopyWorkers::Prepared prepared = done.copies.get();
+        const std::vector<Decided>& files = *done.files;
+        std::size_t next = 0;
+        while (next < files.size() && prepared[next]->commit()) {
+            report(files[next].from, files[next].to, files[next].replaces, true);
+            ++next;
         }
+        if (next == files.size())
+            return;
         // One file at a time, this copy would have been made before any later one was begun,
         // and it may have failed for want of what those hold (room on the disk): they are given
         // up, this copy is tried alone, and the rest of the pass copies one file at a time.
-        for (Pending& later : pending)
-            later.copy.get().reset();
+        prepared.clear();
+        for (Batch& later : pending)
+            later.copies.get().clear();
         ahead = false;
-        std::deque<Pending> rest = std::move(pending);
+        std::vector<Decided> rest(files.begin() + static_cast<std::ptrdiff_t>(next), files.end());
+        for (const Batch& later : pending)
+            rest.insert(rest.end(), later.files->begin(), later.files->end());
+        rest.insert(rest.end(), std::make_move_iterator(collecting.begin()),
+                    std::make_move_iterator(collecting.end()));
         pending.clear();
-        report(done.from, done.to, done.replaces, fs.copyFile(done.from, done.to, false));
-        for (const Pending& later : rest)
-            report(later.from, later.to, later.replaces, fs.copyFile(later.from, later.to, false));
+        pendingFiles = 0;
+        collecting.clear();
+        for (const Decided& file : rest)
+            report(file.from, file.to, file.replaces, fs.copyFile(file.from, file.to, false));
     };
     const auto drain = [&] {
+        submit();
         while (!pending.empty())
             finishOne();
     };
@@ -582,9 +621,10 @@ void TSync::CopyNewer(const std::string& fromRoot, const std::string& toRoot, co
             report(from, to, replaces, fs.copyFile(from, to, false));
             continue;
         }
-        std::future<CopyWorkers::Prepared> copy = workers->submit([&fs, from, to] { return fs.prepareCopy(from, to); });
-        pending.push_back(Pending{std::move(from), std::move(to), replaces, std::move(copy)});
-        if (pending.size() >= kCopiesAhead)
+        collecting.push_back(Decided{std::move(from), std::move(to), replaces});
+        if (collecting.size() >= kCopiesPerBatch)
+            submit();
+        if (pendingFiles >= kCopiesAhead)
             finishOne();
     }
     drain();

@@ -20,6 +20,7 @@
 #include <mutex>
 #include <optional>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 
 #include <dirent.h>
@@ -30,6 +31,7 @@
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <sys/types.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace vantle {
@@ -481,7 +483,7 @@ private:
 
 class HostFileSystem final : public IFileSystem {
 public:
-    explicit HostFileSystem(const DriveMap& drives) : m_drives(drives) {}
+    explicit HostFileSystem(const DriveMap& drives) : m_drives(drives), m_umask(currentUmask()) {}
 
     bool findFiles(const std::string& pattern, std::vector<SearchRec>& out) const override
     {
@@ -836,6 +838,50 @@ private:
         return TempFile();
     }
 
+    /// The process's umask as the kernel reports it; none where it does not tell. Read once, when
+    /// the file system is made (the program sets no umask of its own): the umask() call that
+    /// would tell it sets it too, which other threads could see.
+    static std::optional<mode_t> currentUmask()
+    {
+        FileDescriptor file(::open("/proc/self/status", O_RDONLY | O_CLOEXEC));
+        if (!file.valid())
+            return std::nullopt;
+        std::string status;
+        char buffer[4096];
+        ssize_t done = 0;
+        while ((done = readSome(file.get(), buffer, sizeof buffer)) > 0)
+            status.append(buffer, static_cast<std::size_t>(done));
+        const std::string_view key = "\nUmask:";
+        const std::size_t at = status.find(key);
+        if (at == std::string::npos)
+            return std::nullopt;
+        const char* first = status.c_str() + at + key.size();
+        char* last = nullptr;
+        const unsigned long value = std::strtoul(first, &last, 8);
+        if (last == first || value > 0777)
+            return std::nullopt;
+        return static_cast<mode_t>(value);
+    }
+
+    /// Whether a file created in `folder` with the permission bits `mode` gets them all: the
+    /// umask leaves them as they are and no default access list of the folder takes its place.
+    bool createdWithMode(const std::string& folder, mode_t mode)
+    {
+        if (!m_umask || (mode & *m_umask) != 0)
+            return false;
+        {
+            std::lock_guard lock(m_mutex);
+            const auto known = m_plainFolders.find(folder);
+            if (known != m_plainFolders.end())
+                return known->second;
+        }
+        const bool plain = ::getxattr(folder.c_str(), "system.posix_acl_default", nullptr, 0) < 0 &&
+                           (errno == ENODATA || errno == EOPNOTSUPP);
+        std::lock_guard lock(m_mutex);
+        m_plainFolders.emplace(folder, plain);
+        return plain;
+    }
+
     void removeLeftovers(const std::string& folder)
     {
         {
@@ -875,8 +921,11 @@ private:
             // show half-made and a failed copy leaves nothing behind.
             const std::string folder = parentFolder(m_to);
             m_owner.removeLeftovers(folder);
-            m_unnamed.reset(::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
-            if (m_unnamed.valid() && !fill(m_unnamed.get()))
+            // Created with the source's permission bits, the file needs no change of mode where the
+            // umask and the folder leave them whole.
+            const mode_t mode = m_sourceInfo.st_mode & 0777;
+            m_unnamed.reset(::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode));
+            if (m_unnamed.valid() && !fill(m_unnamed.get(), !m_owner.createdWithMode(folder, mode)))
                 m_failed = true;
         }
 
@@ -927,11 +976,11 @@ private:
 
     private:
         /// Data, permission bits and times of the source into `fd`.
-        bool fill(int fd) const
+        bool fill(int fd, bool setMode = true) const
         {
             const timespec times[2] = {m_sourceInfo.st_atim, m_sourceInfo.st_mtim};
             return copyData(m_source.get(), fd, static_cast<std::uint64_t>(m_sourceInfo.st_size)) &&
-                   setPermissions(fd, m_sourceInfo.st_mode) && ::futimens(fd, times) == 0;
+                   (!setMode || setPermissions(fd, m_sourceInfo.st_mode)) && ::futimens(fd, times) == 0;
         }
 
         HostFileSystem& m_owner;
@@ -982,6 +1031,8 @@ private:
     std::atomic<std::uint64_t> m_counter{0};
     std::mutex m_mutex;
     std::unordered_set<std::string> m_cleanedFolders;
+    std::unordered_map<std::string, bool> m_plainFolders;  // folder: created files keep their mode
+    const std::optional<mode_t> m_umask;
 };
 
 }  // namespace

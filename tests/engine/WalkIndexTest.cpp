@@ -16,6 +16,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -622,6 +623,71 @@ TEST_F(IndexedSync, ACopyThatTheWalkTimesCallForIsConfirmedByOpeningBothFiles)
     EXPECT_GE(fs.opens, 4);  // both files of f2 and of f3
     EXPECT_EQ(dir.time("dst/d1/f2.txt"), kNew);
     EXPECT_EQ(dir.time("dst/d2/f3.txt"), kOld + 3);
+}
+
+/// Copies prepared ahead whose putting in place fails for one chosen destination; the copies
+/// the run makes one at a time are recorded in their order.
+class FailingCommitFileSystem final : public ForwardingFileSystem {
+public:
+    explicit FailingCommitFileSystem(IFileSystem& real) : ForwardingFileSystem(real, Forwarding::Everything) {}
+
+    std::string failingCommit;
+    Strings singleCopies;
+
+    bool copyFile(const std::string& from, const std::string& to, bool failIfExists) override
+    {
+        singleCopies.push_back(to);
+        return ForwardingFileSystem::copyFile(from, to, failIfExists);
+    }
+    std::unique_ptr<IPreparedCopy> prepareCopy(const std::string& from, const std::string& to) override
+    {
+        auto real = ForwardingFileSystem::prepareCopy(from, to);
+        if (to != failingCommit)
+            return real;
+        struct Failing final : IPreparedCopy {
+            std::unique_ptr<IPreparedCopy> real;
+            bool commit() override { return false; }
+        };
+        auto failing = std::make_unique<Failing>();
+        failing->real = std::move(real);
+        return failing;
+    }
+};
+
+TEST_F(IndexedSync, AFailedCopyAheadIsTriedAloneAndTheRestFollowOneAtATimeInListOrder)
+{
+    ProbeFileSystem plainFs(dir.fs(), true);
+    const auto plain = run(plainFs);
+    const Strings plainEntries = plain->entries();
+
+    // The copies go ahead in batches: one early in the first batch and one late in the last.
+    for (const char* failing : {"dst/d0/f1.txt", "dst/d2/f3.txt"}) {
+        SCOPED_TRACE(failing);
+        std::filesystem::remove_all(dir.host("dst"));
+        dir.makeFolder("dst");
+        FailingCommitFileSystem faulty(dir.fs());
+        faulty.failingCommit = dir.win(failing);
+        ProbeFileSystem fs(faulty, true);
+        const auto engine = run(fs);
+        EXPECT_EQ(engine->copied(), 12);
+        EXPECT_EQ(engine->failed(), 0);
+        EXPECT_EQ(engine->entries(), plainEntries);
+        ASSERT_FALSE(faulty.singleCopies.empty());
+        EXPECT_EQ(faulty.singleCopies.front(), dir.win(failing));
+        Strings copiedTo;
+        for (const std::string& entry : engine->entries()) {
+            const std::size_t at = entry.find("copy to :");
+            if (at != std::string::npos)
+                copiedTo.push_back(entry.substr(at + 9, entry.find('\n', at) - at - 9));
+        }
+        ASSERT_EQ(copiedTo.size(), 12u);
+        const auto first = std::find(copiedTo.begin(), copiedTo.end(), dir.win(failing));
+        EXPECT_EQ(faulty.singleCopies, Strings(first, copiedTo.end()));
+        for (int i = 0; i < 3; ++i) {
+            for (int j = 0; j < 4; ++j)
+                EXPECT_EQ(dir.time("dst/d" + std::to_string(i) + "/f" + std::to_string(j) + ".txt"), kOld + j);
+        }
+    }
 }
 
 }  // namespace

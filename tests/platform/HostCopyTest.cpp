@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <random>
 #include <set>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -120,6 +121,30 @@ TEST_F(HostCopyTest, CopyKeepsDataTimesToTheNanosecondAndPermissionBits)
         EXPECT_EQ(a.attr, b.attr);
     }
     EXPECT_EQ(folderNames(m_dir.host("dst")).size(), std::size(cases));
+}
+
+TEST_F(HostCopyTest, CopyKeepsPermissionBitsThatTheUmaskWouldStrip)
+{
+    // The file system learns the umask when it is made; copies then get the source's bits
+    // whether the umask leaves them whole (0600 under 027) or strips some (the rest).
+    const mode_t oldMask = ::umask(027);
+    const std::unique_ptr<IFileSystem> fs = makeHostFileSystem(m_drives);
+    const std::pair<const char*, mode_t> cases[] = {{"owner", 0600}, {"plain", 0644}, {"script", 0755}, {"shared", 0666}};
+    for (const auto& [name, mode] : cases) {
+        SCOPED_TRACE(name);
+        const std::string src = m_dir.host(std::string("src/") + name);
+        writeHostFile(src, name);
+        ::chmod(src.c_str(), mode);
+        EXPECT_TRUE(fs->copyFile(m_dir.win(std::string("src\\") + name), m_dir.win(std::string("dst\\") + name), false));
+        EXPECT_TRUE(fs->prepareCopy(m_dir.win(std::string("src\\") + name), m_dir.win(std::string("dst\\ahead-") + name))->commit());
+    }
+    ::umask(oldMask);
+    for (const auto& [name, mode] : cases) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(hostMode(m_dir.host(std::string("dst/") + name)), mode);
+        EXPECT_EQ(hostMode(m_dir.host(std::string("dst/ahead-") + name)), mode);
+        EXPECT_EQ(readHostFile(m_dir.host(std::string("dst/ahead-") + name)), name);
+    }
 }
 
 TEST_F(HostCopyTest, CopyToAnotherFileSystemKeepsDataAndTimes)
