@@ -5,10 +5,15 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <deque>
 #include <memory>
+#include <mutex>
 #include <string_view>
+#include <thread>
+#include <vector>
 
 namespace vantle::zip {
 namespace {
@@ -17,6 +22,10 @@ constexpr std::size_t kOutputBuffer = 1 << 20;
 constexpr std::size_t kCopyBlock = 1 << 20;
 constexpr auto kWaitStep = std::chrono::milliseconds(20);
 constexpr auto kEventInterval = std::chrono::milliseconds(40);
+/// A file of up to this many chunks is read whole before it is written, even past the chunks
+/// otherwise kept in flight: its method is then known before its header, so one that does not
+/// deflate is stored from memory instead of being written deflated and read a second time.
+constexpr std::uint64_t kWholeChunks = 16;
 
 /// Buffers the archive's many small records; rewrites of bytes still in the buffer stay in it.
 class ArchiveOutput {
@@ -112,6 +121,81 @@ bool needsZip64(std::uint64_t size)
     return size + size / 256 + (1 << 20) >= kMax32;
 }
 
+/// One whole entry's data to encrypt: its chunks' stored or deflated bytes, in order, with the
+/// keys the entry's encryption header left.
+struct SealJob {
+    ZipCrypto keys;
+    std::vector<std::shared_ptr<DeflateChunk>> chunks;
+    bool stored = false;
+    std::atomic<bool> done{false};
+};
+
+/// A thread that encrypts whole entries in the order they are handed in, so that the thread
+/// that reads and writes the archive only copies the encrypted bytes out.
+class SealThread {
+public:
+    SealThread() : m_thread([this] { work(); }) {}
+    ~SealThread()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stop = true;
+            m_queue.clear();
+        }
+        m_queued.notify_all();
+        m_thread.join();
+    }
+    SealThread(const SealThread&) = delete;
+    SealThread& operator=(const SealThread&) = delete;
+
+    void submit(std::shared_ptr<SealJob> job)
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_queue.push_back(std::move(job));
+        }
+        m_queued.notify_one();
+    }
+
+    void waitFor(const SealJob& job, std::chrono::milliseconds timeout)
+    {
+        std::unique_lock lock(m_mutex);
+        m_finished.wait_for(lock, timeout, [&] { return job.done.load(std::memory_order_acquire); });
+    }
+
+private:
+    void work()
+    {
+        for (;;) {
+            std::shared_ptr<SealJob> job;
+            {
+                std::unique_lock lock(m_mutex);
+                m_queued.wait(lock, [this] { return m_stop || !m_queue.empty(); });
+                if (m_stop)
+                    return;
+                job = std::move(m_queue.front());
+                m_queue.pop_front();
+            }
+            for (const auto& chunk : job->chunks) {
+                std::string& data = job->stored ? chunk->input : chunk->output;
+                job->keys.encrypt(data.data(), data.size());
+            }
+            {
+                std::lock_guard lock(m_mutex);
+                job->done.store(true, std::memory_order_release);
+            }
+            m_finished.notify_all();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_queued;
+    std::condition_variable m_finished;
+    std::deque<std::shared_ptr<SealJob>> m_queue;
+    bool m_stop = false;
+    std::thread m_thread;  // last: starts once the members above exist
+};
+
 /// One file on its way through reading, deflating and writing.
 struct ActiveFile {
     std::size_t index = 0;  ///< in the file list
@@ -132,6 +216,12 @@ struct ActiveFile {
     std::uint32_t crc = 0;
     ZipCrypto keys;
     ZipCrypto keysAfterHeader;
+
+    // Set when a whole entry's values are final and its encryption is under way.
+    bool settled = false;
+    bool stored = false;
+    std::string cryptHeader;  ///< the entry's encryption header, drawn in entry order
+    std::shared_ptr<SealJob> seal;
 };
 
 enum class Step { Progress, Blocked, EntryDone, Failed, Retry };
@@ -217,10 +307,12 @@ private:
     {
         DeflatePool pool(m_settings.threads, m_settings.deflate);
         m_pool = &pool;
+        std::unique_ptr<SealThread> sealer = m_encrypt ? std::make_unique<SealThread>() : nullptr;
+        m_sealer = sealer.get();
         for (;;) {
             bool moved = false;
             // Read ahead while the workers have room.
-            while (m_inFlight < m_maxInFlight && m_active.size() < 4 * m_maxInFlight) {
+            while ((roomToRead() || readingWholeHead()) && m_active.size() < 4 * m_maxInFlight) {
                 ActiveFile* reading = !m_active.empty() && !m_active.back()->readDone ? m_active.back().get() : nullptr;
                 if (!reading) {
                     if (!openNext())
@@ -239,6 +331,8 @@ private:
                     m_active.pop_back();
                 }
             }
+            if (m_sealer && sealReady())
+                moved = true;
             // Write what is ready, in entry order.
             while (!m_active.empty()) {
                 const Step step = writeHead(*m_active.front());
@@ -255,13 +349,44 @@ private:
             if (m_active.empty() && m_next >= m_files.size())
                 return BuildOutcome::Done;
             if (!moved) {
-                if (const DeflateChunk* chunk = firstPending())
+                const SealJob* seal = m_active.empty() ? nullptr : m_active.front()->seal.get();
+                if (seal && !seal->done.load(std::memory_order_acquire))
+                    m_sealer->waitFor(*seal, kWaitStep);
+                else if (const DeflateChunk* chunk = firstPending())
                     pool.waitFor(*chunk, kWaitStep);
                 tick(true);
             } else {
                 tick(false);
             }
         }
+    }
+
+    /// The workers have room for more chunks. Chunks already deflated that wait for their
+    /// entry to be encrypted or written hold memory only, up to a whole file's worth more.
+    bool roomToRead() const
+    {
+        if (m_inFlight < m_maxInFlight)
+            return true;
+        if (m_inFlight >= m_maxInFlight + kWholeChunks)
+            return false;
+        std::size_t deflating = 0;
+        for (const auto& file : m_active) {
+            for (const auto& chunk : file->chunks)
+                deflating += chunk->done.load(std::memory_order_relaxed) ? 0 : 1;
+        }
+        return deflating < m_maxInFlight;
+    }
+
+    bool packedWhole(const ActiveFile& file) const
+    {
+        return file.limit <= kWholeChunks * std::uint64_t{m_settings.chunkSize};
+    }
+
+    /// The only file left to write is one to pack whole and still being read: reading it on
+    /// past the chunks in flight is the only way forward.
+    bool readingWholeHead() const
+    {
+        return m_active.size() == 1 && !m_active.front()->readDone && packedWhole(*m_active.front());
     }
 
     bool openNext()
@@ -344,7 +469,7 @@ private:
             if (file.readDone && allDone)
                 return writeWhole(file);
             // A file larger than the chunks in flight: write it as its chunks come in.
-            if (file.readDone || file.chunks.empty() || !file.chunks.front()->done)
+            if (file.readDone || packedWhole(file) || file.chunks.empty() || !file.chunks.front()->done)
                 return Step::Blocked;
             file.record.method = kMethodDeflated;
             if (!writeLocalHeader(file))
@@ -355,29 +480,80 @@ private:
         return writeStreamed(file);
     }
 
-    /// A file whose chunks are all in memory: its header gets the final values at once.
-    Step writeWhole(ActiveFile& file)
+    static bool wholeReady(const ActiveFile& file)
     {
+        return file.readDone && std::all_of(file.chunks.begin(), file.chunks.end(),
+                                            [](const auto& chunk) { return chunk->done.load(); });
+    }
+
+    /// Gives the encryption of every whole entry that is ready to the seal thread, in entry
+    /// order: the entries' random bytes are drawn in that order whatever the threads' timing.
+    /// Stops at the first entry that is not ready, or that is written as it comes in.
+    bool sealReady()
+    {
+        bool sealed = false;
+        for (const auto& active : m_active) {
+            ActiveFile& file = *active;
+            if (file.streaming)
+                break;
+            if (file.seal)
+                continue;
+            if (!wholeReady(file) || !settle(file))
+                break;
+            file.cryptHeader = drawHeader(file);
+            auto job = std::make_shared<SealJob>();
+            job->keys = file.keys;
+            job->stored = file.stored;
+            job->chunks.assign(file.chunks.begin(), file.chunks.end());
+            file.seal = job;
+            m_sealer->submit(std::move(job));
+            sealed = true;
+        }
+        return sealed;
+    }
+
+    /// Fixes a whole entry's method, CRC and sizes. False when a chunk failed.
+    bool settle(ActiveFile& file)
+    {
+        if (file.settled)
+            return true;
         std::uint64_t deflated = 0;
         std::uint32_t crc = 0;
         for (const auto& chunk : file.chunks) {
             if (chunk->failed)
-                return Step::Failed;
+                return false;
             deflated += chunk->output.size();
             crc = crcJoin(crc, chunk->crc, chunk->input.size());
         }
         const std::uint64_t size = file.readBytes;
-        const bool stored = size == 0 || deflated + m_headerSize > size;
+        file.stored = size == 0 || deflated + m_headerSize > size;
         EntryRecord& record = file.record;
-        record.method = stored ? kMethodStored : kMethodDeflated;
+        record.method = file.stored ? kMethodStored : kMethodDeflated;
         record.crc = crc;
         record.uncompressedSize = size;
-        record.compressedSize = (stored ? size : deflated) + m_headerSize;
+        record.compressedSize = (file.stored ? size : deflated) + m_headerSize;
+        file.settled = true;
+        return true;
+    }
+
+    /// A file whose chunks are all in memory: its header gets the final values at once.
+    Step writeWhole(ActiveFile& file)
+    {
+        if (!settle(file))
+            return Step::Failed;
+        if (m_sealer && !file.seal) {  // became ready since the last look
+            sealReady();
+            return Step::Progress;
+        }
+        if (file.seal && !file.seal->done.load(std::memory_order_acquire))
+            return Step::Blocked;
         if (!writeLocalHeader(file))
             return Step::Failed;
+        const bool stored = file.stored;
+        const std::uint64_t size = file.readBytes;
         for (const auto& chunk : file.chunks) {
             std::string& data = stored ? chunk->input : chunk->output;
-            if (m_encrypt)
+            if (m_encrypt && !file.seal)
                 file.keys.encrypt(data.data(), data.size());
             if (!m_out.write(data))
                 return Step::Failed;
@@ -476,17 +652,21 @@ private:
         file.record.localHeaderOffset = m_out.position();
         if (!m_out.write(localHeader(file.record)))
             return false;
-        if (m_encrypt) {
-            // Drawn here, in entry order, so that the archive does not depend on the threads.
-            std::array<std::uint8_t, 10> random{};
-            for (std::uint8_t& byte : random)
-                byte = static_cast<std::uint8_t>(m_random.next() & 0xFF);
-            if (!m_out.write(encryptionHeader(m_settings.password, random, file.record.dosTime, file.keys)))
-                return false;
-        }
+        if (m_encrypt && !m_out.write(file.seal ? file.cryptHeader : drawHeader(file)))
+            return false;
         file.headerWritten = true;
         file.dataOffset = m_out.position();
         return true;
+    }
+
+    /// The entry's encryption header; sets its keys. Called once per entry, in entry order, so
+    /// that the archive does not depend on the threads.
+    std::string drawHeader(ActiveFile& file)
+    {
+        std::array<std::uint8_t, 10> random{};
+        for (std::uint8_t& byte : random)
+            byte = static_cast<std::uint8_t>(m_random.next() & 0xFF);
+        return encryptionHeader(m_settings.password, random, file.record.dosTime, file.keys);
     }
 
     Step finishEntry(ActiveFile& file, bool patchHeader)
@@ -559,6 +739,7 @@ private:
     const std::uint64_t m_headerSize;
     const std::size_t m_maxInFlight;
     DeflatePool* m_pool = nullptr;
+    SealThread* m_sealer = nullptr;  ///< set while packing an encrypted archive
     std::deque<std::unique_ptr<ActiveFile>> m_active;
     std::size_t m_next = 0;
     std::size_t m_inFlight = 0;  ///< chunks handed to the workers and not yet written

@@ -443,13 +443,15 @@ TEST_F(ZipWriterTest, CloseSavesOnlyWhatChangedSinceTheLastSave)
     static_cast<void>(saved);
 }
 
-/// A file of several chunks, one that deflates badly in several chunks, small files, all
-/// encrypted: the same seed gives the same bytes however many threads compress.
+/// A file of several chunks, files that deflate badly (one packed whole, one longer than a
+/// whole file may be at the small chunk size, so stored after it was first written deflated),
+/// small files, all encrypted: the same seed gives the same bytes however many threads compress.
 TEST_F(ZipWriterTest, ArchiveBytesDoNotDependOnTheThreadCount)
 {
     std::vector<std::string> paths;
     paths.push_back(source("large.txt", test::textBytes(3 << 20, 11)));
     paths.push_back(source("noise.bin", test::randomBytes(700000, 12)));
+    paths.push_back(source("long noise.bin", test::randomBytes(1200000, 14)));
     for (int i = 0; i < 30; ++i)
         paths.push_back(source("small" + std::to_string(i) + ".txt", test::textBytes(100 + 997 * i, i)));
     paths.push_back(source("tail.bin", test::randomBytes(5000, 13)));
@@ -467,6 +469,7 @@ TEST_F(ZipWriterTest, ArchiveBytesDoNotDependOnTheThreadCount)
                 ASSERT_EQ(parsed.entries.size(), paths.size());
                 EXPECT_EQ(parsed.entries[0].localMethod, 8);
                 EXPECT_EQ(parsed.entries[1].localMethod, 0);
+                EXPECT_EQ(parsed.entries[2].localMethod, 0);
             } else {
                 EXPECT_TRUE(bytes == reference);
             }
