@@ -108,7 +108,11 @@ def write_task(program, name, mode, source, target, password=""):
 
 
 def measure(cmd, cwd=None):
-    """Runs a command under /usr/bin/time; returns wall s, CPU s, peak KiB."""
+    """Runs a command under /usr/bin/time; returns wall s, CPU s, peak KiB.
+
+    The data that earlier commands left to write goes to the disk first, so that no command
+    pays for the write-back of the one before it."""
+    os.sync()
     fmt = "%e %U %S %M"
     proc = subprocess.run(["/usr/bin/time", "-f", fmt, "-o", "/dev/stderr"] + cmd, cwd=cwd,
                           stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
@@ -206,6 +210,8 @@ def main():
             write_task(program, "sync%d" % r, 0, src, target)
             runs_first.append(measure([str(cli), "--program-folder", str(program), "run", "sync%d" % r]))
             runs_idle.append(measure([str(cli), "--program-folder", str(program), "run", "sync%d" % r]))
+            # Every round starts from the same file system: the copies of the last one go.
+            clean_up()
         table.add("sync first copy, 20,000 files", "cp -r --preserve=timestamps", runs_cp)
         table.add("sync first copy, 20,000 files", "rsync -a", runs_rsync)
         table.add("sync first copy, 20,000 files", "vantle Sync", runs_first)

@@ -4,11 +4,117 @@
 #include "platform/FileSystem.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 namespace vantle {
 
+/// Searches folders that a walk has seen but not reached yet, on a thread of its own, so that
+/// the walk finds them done when it gets there. A folder whose turn comes before the helper has
+/// begun it is searched by the walk itself; the walk's order and its results stay those of a
+/// walk without help.
+/// One folder's search, made by a walk or by its helper.
+struct FileSelection::FolderSearch {
+    std::string pattern;
+    bool begun = false;  ///< under the helper's lock
+    bool done = false;   ///< under the helper's lock
+    bool found = false;
+    std::vector<SearchRec> entries;
+    FolderInfo folder;
+};
+
+class FileSelection::SearchAhead {
+public:
+    using Search = FolderSearch;
+
+    explicit SearchAhead(const IFileSystem& fs) : m_fs(fs), m_thread([this] { run(); }) {}
+    ~SearchAhead()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_wake.notify_all();
+        m_thread.join();
+    }
+    SearchAhead(const SearchAhead&) = delete;
+    SearchAhead& operator=(const SearchAhead&) = delete;
+
+    std::shared_ptr<Search> post(std::string pattern)
+    {
+        auto search = std::make_shared<Search>();
+        search->pattern = std::move(pattern);
+        {
+            const std::lock_guard lock(m_mutex);
+            m_queue.push_back(search);
+        }
+        m_wake.notify_one();
+        return search;
+    }
+
+    /// The result of `search`, made here when the helper has not begun it.
+    void take(Search& search)
+    {
+        std::unique_lock lock(m_mutex);
+        if (!search.begun) {
+            search.begun = true;
+            lock.unlock();
+            perform(search);
+            return;
+        }
+        m_done.wait(lock, [&search] { return search.done; });
+    }
+
+private:
+    void perform(Search& search) const
+    {
+        search.found = m_fs.searchFolder(search.pattern, search.entries, search.folder);
+    }
+
+    void run()
+    {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_wake.wait(lock, [this] { return m_stop || !m_queue.empty(); });
+            if (m_stop)
+                return;
+            // The helper works from the end of the queue, the walk from its start: the folders
+            // that the walk needs last are the ones it is least likely to reach first.
+            const std::shared_ptr<Search> search = std::move(m_queue.back());
+            m_queue.pop_back();
+            if (search->begun)
+                continue;
+            search->begun = true;
+            lock.unlock();
+            perform(*search);
+            lock.lock();
+            search->done = true;
+            m_done.notify_all();
+        }
+    }
+
+    const IFileSystem& m_fs;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::condition_variable m_done;
+    std::deque<std::shared_ptr<Search>> m_queue;
+    bool m_stop = false;
+    std::thread m_thread;  // last: started once the rest is made
+};
+
 namespace {
+
+/// Whether the walk enters an entry. Searching a plain file finds nothing, so only folders are
+/// searched; links are never followed, so a link cycle cannot make the walk endless.
+bool searchable(const SearchRec& entry)
+{
+    return (entry.attr & faDirectory) != 0 && (entry.attr & faReparsePoint) == 0;
+}
 
 bool startsWith(const std::string& text, const std::string& prefix)
 {
@@ -224,7 +330,7 @@ void FileSelection::ListFolders(const std::string& root, const std::vector<std::
     Sink sink;
     sink.folderInclusion = &inclusion;
     sink.folders = &out;
-    walk(root, sink);
+    walkFrom(root, sink);
 }
 
 void FileSelection::ListFiles(const std::string& root, const std::vector<std::string>& inclusion,
@@ -233,16 +339,47 @@ void FileSelection::ListFiles(const std::string& root, const std::vector<std::st
     Sink sink;
     sink.extensionInclusion = &inclusion;
     sink.files = &out;
-    walk(root, sink);
+    walkFrom(root, sink);
 }
 
-void FileSelection::walk(const std::string& root, const Sink& sink) const
+void FileSelection::walkFrom(const std::string& root, Sink sink) const
+{
+    // Folders below the root are searched ahead where the file system allows it.
+    std::optional<SearchAhead> ahead;
+    if (sink.index && m_includeSubfolders && m_fs.concurrentSearches()) {
+        try {
+            ahead.emplace(m_fs);
+            sink.ahead = &*ahead;
+        } catch (const std::system_error&) {
+            // No thread to be had: every folder is searched in its turn.
+        }
+    }
+    walk(root, sink, nullptr);
+}
+
+void FileSelection::walk(const std::string& root, const Sink& sink, FolderSearch* searched) const
 {
     const std::string base = withBackslash(root);
     std::vector<SearchRec> entries;
     FolderInfo folder;
-    if (sink.index ? !m_fs.searchFolder(base + "*.*", entries, folder) : !m_fs.findFiles(base + "*.*", entries))
+    if (searched) {
+        sink.ahead->take(*searched);
+        if (!searched->found)
+            return;
+        entries = std::move(searched->entries);
+        folder = searched->folder;
+    } else if (sink.index ? !m_fs.searchFolder(base + "*.*", entries, folder) : !m_fs.findFiles(base + "*.*", entries)) {
         return;
+    }
+    // Every folder that the walk will enter is handed to the helper first, in walk order.
+    std::vector<std::shared_ptr<FolderSearch>> subfolders;
+    if (sink.ahead) {
+        for (const SearchRec& entry : entries) {
+            if (entry.name != "." && entry.name != ".." && searchable(entry))
+                subfolders.push_back(sink.ahead->post(base + entry.name + "\\*.*"));
+        }
+    }
+    std::size_t nextSubfolder = 0;
     for (const SearchRec& entry : entries) {
         if (entry.name == "." || entry.name == "..")
             continue;
@@ -272,11 +409,8 @@ void FileSelection::walk(const std::string& root, const Sink& sink) const
                 }
             }
         }
-        // Searching a plain file finds nothing, so only folders are searched; links are never
-        // followed, so a link cycle cannot make the walk endless.
-        const bool searchable = (entry.attr & faDirectory) != 0 && (entry.attr & faReparsePoint) == 0;
-        if (m_includeSubfolders && searchable)
-            walk(path, sink);
+        if (m_includeSubfolders && searchable(entry))
+            walk(path, sink, sink.ahead ? subfolders[nextSubfolder++].get() : nullptr);
     }
     if (sink.index)
         sink.index->folderSearched(base.substr(0, base.size() - 1), folder, std::move(entries));
@@ -308,7 +442,7 @@ void FileSelection::indexTree(const std::string& root, WalkIndex& index) const
 {
     Sink sink;
     sink.index = &index;
-    walk(root, sink);
+    walkFrom(root, sink);
 }
 
 SideSelection FileSelection::selectSide(const std::string& root, const SelectionFilters& filters,
@@ -324,7 +458,7 @@ SideSelection FileSelection::selectSide(const std::string& root, const Selection
     sink.folders = &folders;
     sink.files = &files;
     sink.index = index;
-    walk(root, sink);
+    walkFrom(root, sink);
 
     // An empty exclusion list passes every entry in order, so the list is handed on as it is.
     SideSelection side;

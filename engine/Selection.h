@@ -164,14 +164,20 @@ public:
     void indexTree(const std::string& root, WalkIndex& index) const;
 
 private:
+    class SearchAhead;
+    struct FolderSearch;
     struct Sink {
         const std::vector<std::string>* folderInclusion = nullptr;  ///< null: folders not wanted
         const std::vector<std::string>* extensionInclusion = nullptr;  ///< null: files not wanted
         std::vector<std::string>* folders = nullptr;
         std::vector<std::string>* files = nullptr;
         WalkIndex* index = nullptr;
+        SearchAhead* ahead = nullptr;  ///< searches folders before the walk reaches them
     };
-    void walk(const std::string& root, const Sink& sink) const;
+    /// A walk from `root`, with a helper that searches ahead where that can be had.
+    void walkFrom(const std::string& root, Sink sink) const;
+    /// Walks `root`; `searched` is its search handed to `sink.ahead` (null: searched here).
+    void walk(const std::string& root, const Sink& sink, FolderSearch* searched) const;
 
     const IFileSystem& m_fs;
     bool m_includeSubfolders;

@@ -413,17 +413,26 @@ bool TSync::packArchive(const SideSelection& source)
 
 namespace {
 
-/// How many copies may be prepared ahead of the one whose turn it is.
-constexpr std::size_t kCopiesAhead = 32;
+/// How many copies may be under way ahead of the one whose turn it is to be counted.
+constexpr std::size_t kCopiesAhead = 96;
 
-/// How many copies one worker prepares in one go: handing each file over alone costs more
-/// thread wake-ups than preparing a small file takes.
-constexpr std::size_t kCopiesPerBatch = 8;
+/// How many copies one worker makes in one go at most: handing each file over alone costs more
+/// thread wake-ups than copying a small file takes. A batch holds the files of one folder only,
+/// so that the workers do not queue for the same folder.
+constexpr std::size_t kCopiesPerBatch = 32;
 
-/// Threads that prepare copies (IFileSystem::prepareCopy) while the engine goes on deciding.
+/// Whether two paths lie in the same folder.
+bool sameFolder(const std::string& first, const std::string& second)
+{
+    const std::size_t slash = first.rfind('\\');
+    return slash == second.rfind('\\') && first.compare(0, slash, second, 0, slash) == 0;
+}
+
+/// Threads that make copies (IFileSystem::copyFile) while the engine goes on deciding.
 class CopyWorkers {
 public:
-    using Prepared = std::vector<std::unique_ptr<IPreparedCopy>>;
+    /// Whether each copy of a batch was made.
+    using Results = std::vector<char>;
 
     CopyWorkers()
     {
@@ -440,10 +449,10 @@ public:
     CopyWorkers(const CopyWorkers&) = delete;
     CopyWorkers& operator=(const CopyWorkers&) = delete;
 
-    std::future<Prepared> submit(std::function<Prepared()> job)
+    std::future<Results> submit(std::function<Results()> job)
     {
-        std::packaged_task<Prepared()> task(std::move(job));
-        std::future<Prepared> result = task.get_future();
+        std::packaged_task<Results()> task(std::move(job));
+        std::future<Results> result = task.get_future();
         {
             const std::lock_guard lock(m_mutex);
             m_jobs.push_back(std::move(task));
@@ -467,7 +476,7 @@ private:
     void work()
     {
         for (;;) {
-            std::packaged_task<Prepared()> job;
+            std::packaged_task<Results()> job;
             {
                 std::unique_lock lock(m_mutex);
                 m_wake.wait(lock, [this] { return m_stop || !m_jobs.empty(); });
@@ -482,7 +491,7 @@ private:
 
     std::mutex m_mutex;
     std::condition_variable m_wake;
-    std::deque<std::packaged_task<Prepared()>> m_jobs;
+    std::deque<std::packaged_task<Results()>> m_jobs;
     bool m_stop = false;
     std::vector<std::thread> m_threads;
 };
@@ -512,11 +521,11 @@ void TSync::CopyNewer(const std::string& fromRoot, const std::string& toRoot, co
     };
 
     // Where the walk index vouches that a copy changes nothing but its own destination, and the
-    // file system can prepare copies on several threads, the copies that are decided are
-    // prepared ahead, a batch at a time, while the pass decides on the next files; they are put
-    // in place, logged and counted strictly in the order of the list. Whatever the pass asks
-    // the file system itself waits until every earlier copy is in place, so it sees what a pass
-    // that copies one file at a time would see.
+    // file system can copy on several threads at once, the copies that are decided are made by
+    // workers, a batch at a time, while the pass decides on the next files; they are counted and
+    // logged strictly in the order of the list. Whatever the pass asks the file system itself
+    // waits until every earlier copy is made, so it sees what a pass that copies one file at a
+    // time would see.
     struct Decided {
         std::string from;
         std::string to;
@@ -524,7 +533,7 @@ void TSync::CopyNewer(const std::string& fromRoot, const std::string& toRoot, co
     };
     struct Batch {
         std::shared_ptr<const std::vector<Decided>> files;
-        std::future<CopyWorkers::Prepared> copies;
+        std::future<CopyWorkers::Results> results;
     };
     std::deque<Batch> pending;
     std::size_t pendingFiles = 0;
@@ -537,45 +546,57 @@ void TSync::CopyNewer(const std::string& fromRoot, const std::string& toRoot, co
         auto batch = std::make_shared<const std::vector<Decided>>(std::move(collecting));
         collecting.clear();
         pendingFiles += batch->size();
-        std::future<CopyWorkers::Prepared> copies = workers->submit([&fs, batch] {
-            CopyWorkers::Prepared prepared;
-            prepared.reserve(batch->size());
+        std::future<CopyWorkers::Results> results = workers->submit([&fs, batch] {
+            CopyWorkers::Results made;
+            made.reserve(batch->size());
             for (const Decided& file : *batch)
-                prepared.push_back(fs.prepareCopy(file.from, file.to));
-            return prepared;
+                made.push_back(fs.copyFile(file.from, file.to, false) ? 1 : 0);
+            return made;
         });
-        pending.push_back(Batch{std::move(batch), std::move(copies)});
+        pending.push_back(Batch{std::move(batch), std::move(results)});
     };
     const auto finishOne = [&] {
         Batch done = std::move(pending.front());
         pending.pop_front();
         pendingFiles -= done.files->size();
-        CopyWorkers::Prepared prepared = done.copies.get();
-        const std::vector<Decided>& files = *done.files;
+        const CopyWorkers::Results made = done.results.get();
+        const std::vector<Decided>& batchFiles = *done.files;
         std::size_t next = 0;
-        while (next < files.size() && prepared[next]->commit()) {
-            report(files[next].from, files[next].to, files[next].replaces, true);
+        while (next < batchFiles.size() && made[next]) {
+            report(batchFiles[next].from, batchFiles[next].to, batchFiles[next].replaces, true);
             ++next;
         }
-        if (next == files.size())
+        if (next == batchFiles.size())
             return;
         // One file at a time, this copy would have been made before any later one was begun,
-        // and it may have failed for want of what those hold (room on the disk): they are given
-        // up, this copy is tried alone, and the rest of the pass copies one file at a time.
-        prepared.clear();
-        for (Batch& later : pending)
-            later.copies.get().clear();
+        // and it may have failed for want of what those took (room on the disk). Once every copy
+        // under way is done, a failed one is tried again alone, in its turn, and the rest of the
+        // pass copies one file at a time.
         ahead = false;
-        std::vector<Decided> rest(files.begin() + static_cast<std::ptrdiff_t>(next), files.end());
-        for (const Batch& later : pending)
-            rest.insert(rest.end(), later.files->begin(), later.files->end());
-        rest.insert(rest.end(), std::make_move_iterator(collecting.begin()),
-                    std::make_move_iterator(collecting.end()));
+        struct Turn {
+            const Decided* file;
+            bool tried;
+            bool made;
+        };
+        std::vector<Turn> turns;
+        for (std::size_t i = next; i < batchFiles.size(); ++i)
+            turns.push_back(Turn{&batchFiles[i], true, made[i] != 0});
+        std::vector<CopyWorkers::Results> laterMade;
+        laterMade.reserve(pending.size());
+        for (Batch& later : pending) {
+            laterMade.push_back(later.results.get());
+            for (std::size_t i = 0; i < later.files->size(); ++i)
+                turns.push_back(Turn{&(*later.files)[i], true, laterMade.back()[i] != 0});
+        }
+        for (const Decided& file : collecting)
+            turns.push_back(Turn{&file, false, false});
+        for (const Turn& turn : turns) {
+            const bool ok = (turn.tried && turn.made) || fs.copyFile(turn.file->from, turn.file->to, false);
+            report(turn.file->from, turn.file->to, turn.file->replaces, ok);
+        }
         pending.clear();
         pendingFiles = 0;
         collecting.clear();
-        for (const Decided& file : rest)
-            report(file.from, file.to, file.replaces, fs.copyFile(file.from, file.to, false));
     };
     const auto drain = [&] {
         submit();
@@ -621,6 +642,8 @@ void TSync::CopyNewer(const std::string& fromRoot, const std::string& toRoot, co
             report(from, to, replaces, fs.copyFile(from, to, false));
             continue;
         }
+        if (!collecting.empty() && !sameFolder(collecting.back().to, to))
+            submit();
         collecting.push_back(Decided{std::move(from), std::move(to), replaces});
         if (collecting.size() >= kCopiesPerBatch)
             submit();

@@ -113,7 +113,7 @@ std::optional<std::string> DriveMap::toWindows(const std::string& hostPath) cons
     while (rest.size() > 1 && rest[0] == '/' && rest[1] == '/')
         rest.erase(0, 1);
     if (rest.empty())
-        rest = "/";
+        rest.push_back('/');
     for (char& c : rest) {
         if (c == '/')
             c = '\\';

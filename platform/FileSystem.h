@@ -53,16 +53,6 @@ public:
     virtual std::int64_t read(char* data, std::size_t size) = 0;
 };
 
-/// A platform copy whose data is written but whose destination is not touched yet (see
-/// IFileSystem::prepareCopy).
-class IPreparedCopy {
-public:
-    virtual ~IPreparedCopy() = default;
-    /// Puts the copy in place as copyFile(from, to, false) would; false when the copy fails,
-    /// the destination then being as it was. Called once.
-    virtual bool commit() = 0;
-};
-
 /// A file written whole: the bytes go to a temporary file beside the target, which replaces the
 /// target only on commit(). Destroyed without commit(), it removes the temporary file and leaves
 /// any old target untouched.
@@ -113,29 +103,7 @@ public:
     /// destination fails.
     virtual bool copyFile(const std::string& from, const std::string& to, bool failIfExists) = 0;
 
-    /// copyFile(from, to, false) in two steps, for a caller that copies many files: this step
-    /// reads `from` and writes its copy where nothing can see it yet, and may run on several
-    /// threads at once where concurrentCopies() says so; commit() then puts the copies in place
-    /// one after another, in the order the caller wants them made. By default all the work is
-    /// left to commit(). Never null.
-    virtual std::unique_ptr<IPreparedCopy> prepareCopy(const std::string& from, const std::string& to)
-    {
-        class Deferred final : public IPreparedCopy {
-        public:
-            Deferred(IFileSystem& fs, std::string from, std::string to)
-                : m_fs(fs), m_from(std::move(from)), m_to(std::move(to))
-            {
-            }
-            bool commit() override { return m_fs.copyFile(m_from, m_to, false); }
-
-        private:
-            IFileSystem& m_fs;
-            std::string m_from;
-            std::string m_to;
-        };
-        return std::make_unique<Deferred>(*this, from, to);
-    }
-    /// Whether prepareCopy may run on several threads at once (and beside other calls).
+    /// Whether copyFile may run on several threads at once (and beside other calls).
     virtual bool concurrentCopies() const { return false; }
 
     /// Reads a whole file.

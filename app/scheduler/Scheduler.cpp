@@ -187,7 +187,7 @@ std::optional<TASKlst> Scheduler::makeRecord(const std::string& taskFile, TDateT
     record.taskFile = taskFile;
     record.dueTime = due;
     if (*usbSection <= 0) {
-        record.usbIdentity = LocalTaskIdentity;
+        record.usbIdentity = std::string(LocalTaskIdentity);
     } else {
         const std::optional<std::string> identity = task.text(static_cast<std::size_t>(*usbSection) + 1);
         if (!identity) return std::nullopt;

@@ -10,7 +10,7 @@
 namespace vantle {
 
 /// What a ForwardingFileSystem does with the methods to which IFileSystem gives default bodies
-/// (searchFolder, concurrentSearches, prepareCopy, concurrentCopies).
+/// (searchFolder, concurrentSearches, concurrentCopies).
 enum class Forwarding {
     Everything,  ///< hands them on like all the others
     /// Answers them with the interface's default bodies, which are built on findFiles and copyFile:
@@ -52,11 +52,6 @@ public:
     bool copyFile(const std::string& from, const std::string& to, bool failIfExists) override
     {
         return m_real.copyFile(from, to, failIfExists);
-    }
-    std::unique_ptr<IPreparedCopy> prepareCopy(const std::string& from, const std::string& to) override
-    {
-        if (m_plainOnly) return IFileSystem::prepareCopy(from, to);
-        return m_real.prepareCopy(from, to);
     }
     bool concurrentCopies() const override
     {

@@ -634,16 +634,6 @@ public:
         return job.finish(failIfExists);
     }
 
-    std::unique_ptr<IPreparedCopy> prepareCopy(const std::string& from, const std::string& to) override
-    {
-        const auto hostFrom = m_drives.toHost(from);
-        const auto hostTo = m_drives.toHost(to);
-        auto job = std::make_unique<PreparedCopy>(*this, hostFrom.value_or(std::string()), hostTo.value_or(std::string()));
-        if (hostFrom && hostTo)
-            job->prepare();
-        return job;
-    }
-
     bool concurrentCopies() const override { return true; }
 
     bool readFile(const std::string& path, std::string& out) const override
@@ -901,10 +891,10 @@ private:
     }
 
     /// One platform copy in two steps. prepare() opens the source and, where the host can make
-    /// unnamed files, writes the copy into one in the destination folder: nothing is seen of it
-    /// yet, so copies may be prepared on several threads. finish() puts the copy in place: it
-    /// links a new file in, or takes the road of a named temporary file renamed over an existing
-    /// destination, and does all the work itself when prepare() did not get to write.
+    /// unnamed files, writes the copy into one in the destination folder, where nothing is seen
+    /// of it yet. finish() puts the copy in place: it links a new file in, or takes the road of a
+    /// named temporary file renamed over an existing destination, and does all the work itself
+    /// when prepare() did not get to write.
     class CopyJob {
     public:
         CopyJob(HostFileSystem& owner, std::string hostFrom, std::string hostTo)
@@ -990,19 +980,6 @@ private:
         struct stat m_sourceInfo {};
         FileDescriptor m_unnamed;
         bool m_failed = false;
-    };
-
-    class PreparedCopy final : public IPreparedCopy {
-    public:
-        PreparedCopy(HostFileSystem& owner, std::string hostFrom, std::string hostTo)
-            : m_job(owner, std::move(hostFrom), std::move(hostTo))
-        {
-        }
-        void prepare() { m_job.prepare(); }
-        bool commit() override { return m_job.finish(false); }
-
-    private:
-        CopyJob m_job;
     };
 
     /// Gives the unnamed file `unnamed` a temporary name beside `destination`; the result owns

@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <set>
 
 #include <sys/stat.h>
@@ -214,6 +215,57 @@ TEST(WalkIndex, TheHostWalkFillsItAndAFileSystemThatTellsNothingLeavesItUnusable
     FileSelection(dir.fs(), true).indexTree(dir.win("r/s"), again);
     twice.merge(std::move(again));
     EXPECT_FALSE(twice.usable());
+}
+
+/// The host file system with its searches made one at a time.
+class SearchesOneAtATime final : public ForwardingFileSystem {
+public:
+    explicit SearchesOneAtATime(IFileSystem& real) : ForwardingFileSystem(real, Forwarding::Everything) {}
+    bool concurrentSearches() const override { return false; }
+};
+
+TEST(WalkIndex, AWalkHelpedBySearchesAheadListsAndKnowsWhatAWalkAloneDoes)
+{
+    // Wide and deep, with empty folders, a hidden folder, a link to a folder and a folder that
+    // cannot be searched, so that the helper is well ahead of the walk and behind it.
+    test::TempFolder dir;
+    for (int i = 0; i < 24; ++i) {
+        const std::string top = "r/t" + std::to_string(i);
+        dir.put(top + "/a.txt", "a", kOld + i);
+        for (int j = 0; j < 4; ++j) {
+            const std::string sub = top + "/s" + std::to_string(j);
+            dir.makeFolder(sub);
+            if (j % 2 == 0)
+                dir.put(sub + "/deep/b" + std::to_string(j) + ".txt", "b", kNew);
+        }
+    }
+    dir.put("r/.hidden/c.txt", "c", kOld);
+    std::filesystem::create_directory_symlink(dir.host("r/t0"), dir.host("r/t5/link"));
+    dir.makeFolder("r/t7/closed");
+    dir.put("r/t7/closed/d.txt", "d", kOld);
+    ::chmod(dir.host("r/t7/closed").c_str(), 0);  // searchable all the same where run as root
+
+    SelectionFilters filters;
+    filters.includeSubfolders = true;
+    const auto walk = [&](const IFileSystem& fs, WalkIndex& index) {
+        return FileSelection(fs, true).selectSide(dir.win("r"), filters, &index);
+    };
+    SearchesOneAtATime alone(dir.fs());
+    WalkIndex aloneIndex;
+    const SideSelection expected = walk(alone, aloneIndex);
+    ASSERT_GT(expected.folders.size(), 100u);
+    for (int round = 0; round < 5; ++round) {
+        WalkIndex index;
+        const SideSelection helped = walk(dir.fs(), index);
+        EXPECT_EQ(helped.folders, expected.folders);
+        EXPECT_EQ(helped.files, expected.files);
+        EXPECT_EQ(index.usable(), aloneIndex.usable());
+        for (const std::string& path : expected.files)
+            EXPECT_EQ(index.presence(path), aloneIndex.presence(path)) << path;
+        for (const std::string& path : expected.folders)
+            EXPECT_EQ(index.folderExists(path), aloneIndex.folderExists(path)) << path;
+    }
+    ::chmod(dir.host("r/t7/closed").c_str(), 0755);
 }
 
 // ---- Runs with and without the index -------------------------------------------------------------
@@ -625,55 +677,55 @@ TEST_F(IndexedSync, ACopyThatTheWalkTimesCallForIsConfirmedByOpeningBothFiles)
     EXPECT_EQ(dir.time("dst/d2/f3.txt"), kOld + 3);
 }
 
-/// Copies prepared ahead whose putting in place fails for one chosen destination; the copies
-/// the run makes one at a time are recorded in their order.
-class FailingCommitFileSystem final : public ForwardingFileSystem {
+/// A file system whose first copy to one chosen destination fails; every copy it is asked for
+/// is recorded in the order in which the copies were asked for.
+class FailingOnceFileSystem final : public ForwardingFileSystem {
 public:
-    explicit FailingCommitFileSystem(IFileSystem& real) : ForwardingFileSystem(real, Forwarding::Everything) {}
+    explicit FailingOnceFileSystem(IFileSystem& real) : ForwardingFileSystem(real, Forwarding::Everything) {}
 
-    std::string failingCommit;
-    Strings singleCopies;
+    std::string failing;
 
     bool copyFile(const std::string& from, const std::string& to, bool failIfExists) override
     {
-        singleCopies.push_back(to);
-        return ForwardingFileSystem::copyFile(from, to, failIfExists);
+        bool fail = false;
+        {
+            const std::lock_guard lock(m_mutex);
+            m_copies.push_back(to);
+            fail = to == failing && !m_failed;
+            m_failed = m_failed || fail;
+        }
+        return !fail && ForwardingFileSystem::copyFile(from, to, failIfExists);
     }
-    std::unique_ptr<IPreparedCopy> prepareCopy(const std::string& from, const std::string& to) override
+    Strings copies() const
     {
-        auto real = ForwardingFileSystem::prepareCopy(from, to);
-        if (to != failingCommit)
-            return real;
-        struct Failing final : IPreparedCopy {
-            std::unique_ptr<IPreparedCopy> real;
-            bool commit() override { return false; }
-        };
-        auto failing = std::make_unique<Failing>();
-        failing->real = std::move(real);
-        return failing;
+        const std::lock_guard lock(m_mutex);
+        return m_copies;
     }
+
+private:
+    mutable std::mutex m_mutex;
+    Strings m_copies;
+    bool m_failed = false;
 };
 
-TEST_F(IndexedSync, AFailedCopyAheadIsTriedAloneAndTheRestFollowOneAtATimeInListOrder)
+TEST_F(IndexedSync, ACopyThatFailsBesideOthersIsTriedAgainAloneAndTheRestFollowOneAtATimeInListOrder)
 {
     ProbeFileSystem plainFs(dir.fs(), true);
     const auto plain = run(plainFs);
     const Strings plainEntries = plain->entries();
 
-    // The copies go ahead in batches: one early in the first batch and one late in the last.
+    // The copies go to the workers in batches: one early in the first batch and one in the last.
     for (const char* failing : {"dst/d0/f1.txt", "dst/d2/f3.txt"}) {
         SCOPED_TRACE(failing);
         std::filesystem::remove_all(dir.host("dst"));
         dir.makeFolder("dst");
-        FailingCommitFileSystem faulty(dir.fs());
-        faulty.failingCommit = dir.win(failing);
+        FailingOnceFileSystem faulty(dir.fs());
+        faulty.failing = dir.win(failing);
         ProbeFileSystem fs(faulty, true);
         const auto engine = run(fs);
         EXPECT_EQ(engine->copied(), 12);
         EXPECT_EQ(engine->failed(), 0);
         EXPECT_EQ(engine->entries(), plainEntries);
-        ASSERT_FALSE(faulty.singleCopies.empty());
-        EXPECT_EQ(faulty.singleCopies.front(), dir.win(failing));
         Strings copiedTo;
         for (const std::string& entry : engine->entries()) {
             const std::size_t at = entry.find("copy to :");
@@ -681,8 +733,16 @@ TEST_F(IndexedSync, AFailedCopyAheadIsTriedAloneAndTheRestFollowOneAtATimeInList
                 copiedTo.push_back(entry.substr(at + 9, entry.find('\n', at) - at - 9));
         }
         ASSERT_EQ(copiedTo.size(), 12u);
-        const auto first = std::find(copiedTo.begin(), copiedTo.end(), dir.win(failing));
-        EXPECT_EQ(faulty.singleCopies, Strings(first, copiedTo.end()));
+        // Asked for twice; after the second time only copies that no worker was given yet,
+        // the end of the list in its order.
+        const Strings copies = faulty.copies();
+        ASSERT_EQ(std::count(copies.begin(), copies.end(), dir.win(failing)), 2);
+        const auto retry = std::find(std::find(copies.begin(), copies.end(), dir.win(failing)) + 1, copies.end(),
+                                     dir.win(failing));
+        const Strings after(retry + 1, copies.end());
+        ASSERT_LE(after.size(), copiedTo.size());
+        EXPECT_EQ(after, Strings(copiedTo.end() - static_cast<std::ptrdiff_t>(after.size()), copiedTo.end()));
+        EXPECT_EQ(copies.size(), 13u);
         for (int i = 0; i < 3; ++i) {
             for (int j = 0; j < 4; ++j)
                 EXPECT_EQ(dir.time("dst/d" + std::to_string(i) + "/f" + std::to_string(j) + ".txt"), kOld + j);

@@ -136,14 +136,12 @@ TEST_F(HostCopyTest, CopyKeepsPermissionBitsThatTheUmaskWouldStrip)
         writeHostFile(src, name);
         ::chmod(src.c_str(), mode);
         EXPECT_TRUE(fs->copyFile(m_dir.win(std::string("src\\") + name), m_dir.win(std::string("dst\\") + name), false));
-        EXPECT_TRUE(fs->prepareCopy(m_dir.win(std::string("src\\") + name), m_dir.win(std::string("dst\\ahead-") + name))->commit());
     }
     ::umask(oldMask);
     for (const auto& [name, mode] : cases) {
         SCOPED_TRACE(name);
         EXPECT_EQ(hostMode(m_dir.host(std::string("dst/") + name)), mode);
-        EXPECT_EQ(hostMode(m_dir.host(std::string("dst/ahead-") + name)), mode);
-        EXPECT_EQ(readHostFile(m_dir.host(std::string("dst/ahead-") + name)), name);
+        EXPECT_EQ(readHostFile(m_dir.host(std::string("dst/") + name)), name);
     }
 }
 
