@@ -229,6 +229,7 @@ def main():
             target = fresh("vbackup%d" % r)
             write_task(program, "backup%d" % r, 1, src, target)
             runs_backup.append(measure([str(cli), "--program-folder", str(program), "run", "backup%d" % r]))
+            clean_up()
         table.add("backup, mixed 1 GiB", "cp -r --preserve=timestamps", runs_cp)
         table.add("backup, mixed 1 GiB", "vantle Backup", runs_backup)
         clean_up()

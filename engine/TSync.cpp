@@ -560,43 +560,32 @@ void TSync::CopyNewer(const std::string& fromRoot, const std::string& toRoot, co
         pending.pop_front();
         pendingFiles -= done.files->size();
         const CopyWorkers::Results made = done.results.get();
-        const std::vector<Decided>& batchFiles = *done.files;
-        std::size_t next = 0;
-        while (next < batchFiles.size() && made[next]) {
-            report(batchFiles[next].from, batchFiles[next].to, batchFiles[next].replaces, true);
-            ++next;
+        bool failed = false;
+        for (std::size_t i = 0; i < done.files->size(); ++i) {
+            const Decided& file = (*done.files)[i];
+            report(file.from, file.to, file.replaces, made[i] != 0);
+            failed = failed || made[i] == 0;
         }
-        if (next == batchFiles.size())
+        if (!failed || !ahead)
             return;
-        // One file at a time, this copy would have been made before any later one was begun,
-        // and it may have failed for want of what those took (room on the disk). Once every copy
-        // under way is done, a failed one is tried again alone, in its turn, and the rest of the
-        // pass copies one file at a time.
+        // A copy may have failed for want of what the copies beside it took (room on the disk):
+        // the copies already under way are taken as they came out, and from here on the pass
+        // copies one file at a time, as it would without workers.
         ahead = false;
-        struct Turn {
-            const Decided* file;
-            bool tried;
-            bool made;
-        };
-        std::vector<Turn> turns;
-        for (std::size_t i = next; i < batchFiles.size(); ++i)
-            turns.push_back(Turn{&batchFiles[i], true, made[i] != 0});
-        std::vector<CopyWorkers::Results> laterMade;
-        laterMade.reserve(pending.size());
-        for (Batch& later : pending) {
-            laterMade.push_back(later.results.get());
-            for (std::size_t i = 0; i < later.files->size(); ++i)
-                turns.push_back(Turn{&(*later.files)[i], true, laterMade.back()[i] != 0});
+        while (!pending.empty()) {
+            Batch later = std::move(pending.front());
+            pending.pop_front();
+            const CopyWorkers::Results laterMade = later.results.get();
+            for (std::size_t i = 0; i < later.files->size(); ++i) {
+                const Decided& file = (*later.files)[i];
+                report(file.from, file.to, file.replaces, laterMade[i] != 0);
+            }
         }
-        for (const Decided& file : collecting)
-            turns.push_back(Turn{&file, false, false});
-        for (const Turn& turn : turns) {
-            const bool ok = (turn.tried && turn.made) || fs.copyFile(turn.file->from, turn.file->to, false);
-            report(turn.file->from, turn.file->to, turn.file->replaces, ok);
-        }
-        pending.clear();
         pendingFiles = 0;
+        std::vector<Decided> waiting = std::move(collecting);
         collecting.clear();
+        for (const Decided& file : waiting)
+            report(file.from, file.to, file.replaces, fs.copyFile(file.from, file.to, false));
     };
     const auto drain = [&] {
         submit();

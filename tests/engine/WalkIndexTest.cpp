@@ -677,24 +677,21 @@ TEST_F(IndexedSync, ACopyThatTheWalkTimesCallForIsConfirmedByOpeningBothFiles)
     EXPECT_EQ(dir.time("dst/d2/f3.txt"), kOld + 3);
 }
 
-/// A file system whose first copy to one chosen destination fails; every copy it is asked for
-/// is recorded in the order in which the copies were asked for.
-class FailingOnceFileSystem final : public ForwardingFileSystem {
+/// A file system whose copies to one chosen destination fail; every copy it is asked for is
+/// recorded in the order in which the copies were asked for.
+class FailingCopyFileSystem final : public ForwardingFileSystem {
 public:
-    explicit FailingOnceFileSystem(IFileSystem& real) : ForwardingFileSystem(real, Forwarding::Everything) {}
+    explicit FailingCopyFileSystem(IFileSystem& real) : ForwardingFileSystem(real, Forwarding::Everything) {}
 
     std::string failing;
 
     bool copyFile(const std::string& from, const std::string& to, bool failIfExists) override
     {
-        bool fail = false;
         {
             const std::lock_guard lock(m_mutex);
             m_copies.push_back(to);
-            fail = to == failing && !m_failed;
-            m_failed = m_failed || fail;
         }
-        return !fail && ForwardingFileSystem::copyFile(from, to, failIfExists);
+        return to != failing && ForwardingFileSystem::copyFile(from, to, failIfExists);
     }
     Strings copies() const
     {
@@ -705,48 +702,59 @@ public:
 private:
     mutable std::mutex m_mutex;
     Strings m_copies;
-    bool m_failed = false;
 };
 
-TEST_F(IndexedSync, ACopyThatFailsBesideOthersIsTriedAgainAloneAndTheRestFollowOneAtATimeInListOrder)
+TEST_F(IndexedSync, AFailedCopyIsLoggedInItsTurnAndTheRestOfThePassGoesOneAtATimeInListOrder)
 {
-    ProbeFileSystem plainFs(dir.fs(), true);
-    const auto plain = run(plainFs);
-    const Strings plainEntries = plain->entries();
+    // Enough files that copies are still being decided when the failure comes to light.
+    for (int i = 0; i < 8; ++i) {
+        for (int j = 0; j < 40; ++j)
+            dir.put("src/e" + std::to_string(i) + "/g" + std::to_string(j) + ".txt", "y", kOld + j);
+    }
+    ProbeFileSystem plainFs(dir.fs(), false);
+    const Strings plainEntries = run(plainFs)->entries();
+    const auto copiedTo = [](const Strings& entries) {
+        Strings paths;
+        for (const std::string& entry : entries) {
+            const std::size_t at = entry.find("copy to :");
+            if (at != std::string::npos)
+                paths.push_back(entry.substr(at + 9, entry.find('\n', at) - at - 9));
+        }
+        return paths;
+    };
+    const Strings listOrder = copiedTo(plainEntries);
+    ASSERT_EQ(listOrder.size(), 332u);
 
-    // The copies go to the workers in batches: one early in the first batch and one in the last.
-    for (const char* failing : {"dst/d0/f1.txt", "dst/d2/f3.txt"}) {
+    for (const char* failing : {"dst/d0/f1.txt", "dst/e7/g39.txt"}) {
         SCOPED_TRACE(failing);
         std::filesystem::remove_all(dir.host("dst"));
         dir.makeFolder("dst");
-        FailingOnceFileSystem faulty(dir.fs());
+        FailingCopyFileSystem faulty(dir.fs());
         faulty.failing = dir.win(failing);
         ProbeFileSystem fs(faulty, true);
         const auto engine = run(fs);
-        EXPECT_EQ(engine->copied(), 12);
-        EXPECT_EQ(engine->failed(), 0);
-        EXPECT_EQ(engine->entries(), plainEntries);
-        Strings copiedTo;
-        for (const std::string& entry : engine->entries()) {
-            const std::size_t at = entry.find("copy to :");
-            if (at != std::string::npos)
-                copiedTo.push_back(entry.substr(at + 9, entry.find('\n', at) - at - 9));
+        EXPECT_EQ(engine->copied(), 331);
+        EXPECT_EQ(engine->failed(), 1);
+        Strings expected = plainEntries;
+        for (std::string& entry : expected) {
+            if (entry.find("copy to :" + dir.win(failing) + "\n") != std::string::npos)
+                entry.replace(entry.rfind("completed"), 9, "failed");
         }
-        ASSERT_EQ(copiedTo.size(), 12u);
-        // Asked for twice; after the second time only copies that no worker was given yet,
-        // the end of the list in its order.
+        EXPECT_EQ(engine->entries(), expected);
+        EXPECT_FALSE(std::filesystem::exists(dir.host(failing)));
+        EXPECT_EQ(dir.time("dst/e3/g7.txt"), kOld + 7);
+
+        // Tried once; at most the copies under way or collected when it came to light (three
+        // batches of 32 and one more being collected) were made beside it; the rest went one
+        // at a time in list order.
         const Strings copies = faulty.copies();
-        ASSERT_EQ(std::count(copies.begin(), copies.end(), dir.win(failing)), 2);
-        const auto retry = std::find(std::find(copies.begin(), copies.end(), dir.win(failing)) + 1, copies.end(),
-                                     dir.win(failing));
-        const Strings after(retry + 1, copies.end());
-        ASSERT_LE(after.size(), copiedTo.size());
-        EXPECT_EQ(after, Strings(copiedTo.end() - static_cast<std::ptrdiff_t>(after.size()), copiedTo.end()));
-        EXPECT_EQ(copies.size(), 13u);
-        for (int i = 0; i < 3; ++i) {
-            for (int j = 0; j < 4; ++j)
-                EXPECT_EQ(dir.time("dst/d" + std::to_string(i) + "/f" + std::to_string(j) + ".txt"), kOld + j);
-        }
+        EXPECT_EQ(std::count(copies.begin(), copies.end(), dir.win(failing)), 1);
+        ASSERT_EQ(copies.size(), listOrder.size());
+        const std::size_t failedAt = static_cast<std::size_t>(
+            std::find(listOrder.begin(), listOrder.end(), dir.win(failing)) - listOrder.begin());
+        const std::size_t oneByOne = std::min(listOrder.size(), failedAt + 4 * 32 + 32);
+        EXPECT_TRUE(std::equal(listOrder.begin() + static_cast<std::ptrdiff_t>(oneByOne), listOrder.end(),
+                               copies.begin() + static_cast<std::ptrdiff_t>(oneByOne)));
     }
 }
 
