@@ -191,7 +191,7 @@ def main():
         return path
 
     def clean_up():
-        # Outputs go once a section is measured, so the work area does not fill up.
+        # Outputs go as soon as they are measured, so the work area does not fill up.
         while made:
             shutil.rmtree(made.pop(), ignore_errors=True)
 
@@ -200,24 +200,26 @@ def main():
         drop_caches_warm(src)
         runs_cp, runs_rsync, runs_first, runs_idle, runs_rsync_idle = [], [], [], [], []
         for r in range(args.rounds):
+            # Each tool's copies go before the next tool runs: every tool then writes into
+            # memory that the one before it gave back, and none pays for the other's pages.
             target = fresh("cp%d" % r)
             runs_cp.append(measure(["cp", "-r", "--preserve=timestamps", str(src) + "/.", str(target)]))
+            clean_up()
             target = fresh("rsync%d" % r)
             runs_rsync.append(measure(["rsync", "-a", str(src) + "/", str(target) + "/"]))
             runs_rsync_idle.append(measure(["sh", "-c", 'rsync -a -u "$0/" "$1/" && rsync -a -u "$1/" "$0/"',
                                             str(src), str(target)]))
+            clean_up()
             target = fresh("vsync%d" % r)
             write_task(program, "sync%d" % r, 0, src, target)
             runs_first.append(measure([str(cli), "--program-folder", str(program), "run", "sync%d" % r]))
             runs_idle.append(measure([str(cli), "--program-folder", str(program), "run", "sync%d" % r]))
-            # Every round starts from the same file system: the copies of the last one go.
             clean_up()
         table.add("sync first copy, 20,000 files", "cp -r --preserve=timestamps", runs_cp)
         table.add("sync first copy, 20,000 files", "rsync -a", runs_rsync)
         table.add("sync first copy, 20,000 files", "vantle Sync", runs_first)
         table.add("sync nothing to do, 20,000 files", "rsync -a -u both ways", runs_rsync_idle)
         table.add("sync nothing to do, 20,000 files", "vantle Sync", runs_idle)
-        clean_up()
 
     if "backup" in only:
         src = corpus / "mixed"
@@ -226,13 +228,13 @@ def main():
         for r in range(args.rounds):
             target = fresh("bcp%d" % r)
             runs_cp.append(measure(["cp", "-r", "--preserve=timestamps", str(src) + "/.", str(target)]))
+            clean_up()
             target = fresh("vbackup%d" % r)
             write_task(program, "backup%d" % r, 1, src, target)
             runs_backup.append(measure([str(cli), "--program-folder", str(program), "run", "backup%d" % r]))
             clean_up()
         table.add("backup, mixed 1 GiB", "cp -r --preserve=timestamps", runs_cp)
         table.add("backup, mixed 1 GiB", "vantle Backup", runs_backup)
-        clean_up()
 
     if "zip" in only:
         for corpus_name in ("big", "mixed"):
@@ -248,20 +250,22 @@ def main():
                     cmd = ["zip", "-r", "-6", "-q"] + (["-P", password] if password else []) + [str(archive), "."]
                     results["zip -r -6"].append(measure(cmd, cwd=src))
                     sizes["zip -r -6"] = archive.stat().st_size
+                    archive.unlink()
                     archive = target / "peer7.zip"
                     cmd = ["7z", "a", "-tzip", "-bd", "-mmt=2"] + (["-p" + password] if password else []) + [
                         str(archive), "."]
                     results["7z a -tzip"].append(measure(cmd, cwd=src))
                     sizes["7z a -tzip"] = archive.stat().st_size
+                    archive.unlink()
                     name = "zip-%s-%d-%s" % (corpus_name, r, "pw" if password else "plain")
                     write_task(program, name, 2, src, target, password)
                     results["vantle Zip Backup"].append(
                         measure([str(cli), "--program-folder", str(program), "run", name]))
                     made = [p for p in target.glob("*.zip") if p.name not in ("peer.zip", "peer7.zip")]
                     sizes["vantle Zip Backup"] = made[0].stat().st_size if made else 0
+                    clean_up()
                 for tool in ("zip -r -6", "7z a -tzip", "vantle Zip Backup"):
                     table.add(label, tool, results[tool], sizes[tool])
-                clean_up()
     shutil.rmtree(program, ignore_errors=True)
     table.show()
 
