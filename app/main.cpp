@@ -85,8 +85,11 @@ int runProgram(VantleApplication& application)
     QtMessageBox messages;
     LockInstanceGuard instance("Vantle");
     RunWindowFactoryOf<TfrmSync> runWindows;
+    // A silent Backup run's result box belongs to no window.
+    QtMessageBox resultBoxes(nullptr, QtMessageBox::Owner::None);
     RunnerServices runnerServices{*fs, clock, formats, *programFolder, messages};
     runnerServices.runWindows = &runWindows;
+    runnerServices.resultBox = &resultBoxes;
     // Made before the window and destroyed after it: the window hands every run to it.
     Runner runner(std::move(runnerServices));
     MainServices services{*fs,

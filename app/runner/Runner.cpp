@@ -74,10 +74,11 @@ RunResult RunDesk::performSteps(const RunRequest& request)
         window = s.runWindows->createRunWindow(std::move(context));
         engine = &window->engine();
     } else {
+        IMessageBox& resultBox = s.resultBox ? *s.resultBox : s.messages;
         if (s.progress)
-            silent = std::make_unique<ReportingSync>(std::move(context), s.messages, *s.progress);
+            silent = std::make_unique<ReportingSync>(std::move(context), resultBox, *s.progress);
         else
-            silent = std::make_unique<TSync>(std::move(context), s.messages);
+            silent = std::make_unique<TSync>(std::move(context), resultBox);
         engine = silent.get();
     }
 

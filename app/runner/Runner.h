@@ -44,7 +44,8 @@ struct RunnerServices {
     RegionalFormats formats;
     /// The program folder in Windows form, with its trailing backslash.
     std::string programFolder;
-    /// The result box of a silent Backup run and the standard error box of a failed request.
+    /// The standard error box of a failed request, and the result box of a silent Backup run
+    /// where there is no `resultBox`.
     IMessageBox& messages;
     /// The run windows of interactive runs; without it an interactive request fails with an
     /// error box.
@@ -54,6 +55,8 @@ struct RunnerServices {
     IRunObserver* observer = nullptr;
     /// Folder of the run locks; empty: the user's runtime folder.
     std::string lockFolder = {};
+    /// The result box of a silent Backup run, which belongs to no window.
+    IMessageBox* resultBox = nullptr;
 };
 
 /// The task runner: every run request, whoever makes it, becomes one worker thread

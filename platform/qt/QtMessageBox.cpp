@@ -49,13 +49,15 @@ QMessageBox::StandardButton defaultButtonOf(MsgButtons buttons)
 
 }  // namespace
 
-QtMessageBox::QtMessageBox(QWidget* parent) : m_parent(parent) {}
+QtMessageBox::QtMessageBox(QWidget* parent, Owner owner) : m_parent(parent), m_owner(owner) {}
 
 MsgAnswer QtMessageBox::show(const std::string& text, const std::string& caption, MsgKind kind,
                              MsgButtons buttons)
 {
     const QString title = QString::fromLocal8Bit(shownCaption(caption));
-    QWidget* parent = m_parent ? m_parent : QApplication::activeWindow();
+    QWidget* parent = m_parent;
+    if (!parent && m_owner == Owner::ActiveWindow)
+        parent = QApplication::activeWindow();
     QMessageBox box(iconOf(kind), title, QString::fromLocal8Bit(text), buttonsOf(buttons), parent);
     box.setTextFormat(Qt::PlainText);
     box.setDefaultButton(defaultButtonOf(buttons));
