@@ -236,9 +236,13 @@ public:
           m_maxInFlight(std::max<std::size_t>(4, 2 * std::size_t{settings.threads} + 2))
     {
         for (const PendingFile& file : m_files) {
-            if (!file.dropped)
+            if (!file.dropped) {
                 m_archiveTotal += file.sizeHint;
+                ++m_entriesTotal;
+            }
         }
+        if (settings.existingEntries)
+            m_entriesKept = settings.existingEntries->size();
     }
 
     BuildOutcome run(BuiltArchive& built)
@@ -327,7 +331,7 @@ private:
                         return BuildOutcome::Retry;
                     }
                     discardChunks(*reading);
-                    m_files[reading->index].dropped = true;
+                    drop(m_files[reading->index]);
                     m_active.pop_back();
                 }
             }
@@ -401,7 +405,7 @@ private:
             active->in = m_fs.openRead(file.path);
             FileStat stat;
             if (!active->in || !m_fs.stat(file.path, stat)) {
-                file.dropped = true;
+                drop(file);
                 continue;
             }
             active->limit = stat.size;
@@ -682,8 +686,16 @@ private:
 
     Step dropAndRetry(ActiveFile& file)
     {
-        m_files[file.index].dropped = true;
+        drop(m_files[file.index]);
         return Step::Retry;
+    }
+
+    /// A file that cannot be read: it gets no entry.
+    void drop(PendingFile& file)
+    {
+        if (!file.dropped && m_entriesTotal > 0)
+            --m_entriesTotal;
+        file.dropped = true;
     }
 
     void discardChunks(ActiveFile& file)
@@ -728,6 +740,8 @@ private:
             progress->entryProgress(m_active.front()->inputWritten, m_active.front()->limit);
         const std::uint64_t total = std::max(m_archiveTotal, m_archiveDone);
         progress->archiveProgress(finished ? total : m_archiveDone, total);
+        const std::uint64_t entries = m_entriesKept + m_entriesTotal;
+        progress->entriesWritten(finished ? entries : m_entriesKept + m_newEntries.size(), entries);
     }
 
     IFileSystem& m_fs;
@@ -745,6 +759,8 @@ private:
     std::size_t m_inFlight = 0;  ///< chunks handed to the workers and not yet written
     std::vector<ExistingEntry> m_newEntries;
     std::uint64_t m_archiveDone = 0;
+    std::uint64_t m_entriesKept = 0;   ///< entries of the earlier archive, written first
+    std::uint64_t m_entriesTotal = 0;  ///< new entries to write: files not dropped
     std::uint64_t m_archiveTotal = 0;
     std::chrono::steady_clock::time_point m_lastEvents{};
 };

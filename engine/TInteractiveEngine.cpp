@@ -24,7 +24,9 @@ class TInteractiveEngine::ProgressRelay final : public IZipProgress {
 public:
     explicit ProgressRelay(IRunView& view) : m_view(view) {}
     void entryProgress(std::uint64_t done, std::uint64_t total) override { m_view.itemProgress(percentOf(done, total)); }
-    void archiveProgress(std::uint64_t done, std::uint64_t total) override
+    void archiveProgress(std::uint64_t, std::uint64_t) override {}
+    /// The archive meter shows the share of the archive's entries already written.
+    void entriesWritten(std::uint64_t done, std::uint64_t total) override
     {
         m_view.archiveProgress(percentOf(done, total));
     }

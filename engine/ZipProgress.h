@@ -14,6 +14,9 @@ public:
     virtual void entryProgress(std::uint64_t done, std::uint64_t total) = 0;
     /// Bytes of all files to pack done, of `total`.
     virtual void archiveProgress(std::uint64_t done, std::uint64_t total) = 0;
+    /// Entries of the archive written, of `total` (entries kept from an earlier archive
+    /// included; files that cannot be read leave the total).
+    virtual void entriesWritten(std::uint64_t /*done*/, std::uint64_t /*total*/) {}
     /// Lets the caller's event loop run.
     virtual void processEvents() = 0;
 };

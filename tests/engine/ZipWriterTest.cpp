@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <utility>
+#include <vector>
 #include <thread>
 
 namespace vantle {
@@ -504,6 +506,11 @@ public:
         lastDone = done;
         lastTotal = total;
     }
+    void entriesWritten(std::uint64_t done, std::uint64_t total) override
+    {
+        note();
+        entries.emplace_back(done, total);
+    }
     void processEvents() override
     {
         note();
@@ -521,6 +528,7 @@ public:
     int entryCalls = 0;
     std::uint64_t lastDone = 0;
     std::uint64_t lastTotal = 0;
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> entries;
 };
 
 TEST_F(ZipWriterTest, ProgressComesOnTheSavingThreadOnly)
@@ -539,6 +547,39 @@ TEST_F(ZipWriterTest, ProgressComesOnTheSavingThreadOnly)
     EXPECT_EQ(progress.entryCalls, 0);
     EXPECT_EQ(progress.lastTotal, (4u << 20) + 1000u);
     EXPECT_EQ(progress.lastDone, progress.lastTotal);
+}
+
+TEST_F(ZipWriterTest, EntriesWrittenCountKeptEntriesAndLeaveOutFilesThatCannotBeRead)
+{
+    const std::string first = source("a.txt", test::textBytes(3000, 1));
+    const std::string second = source("b.txt", test::textBytes(3000, 2));
+    {
+        ZipWriter writer(*fs, 1, 2);
+        ASSERT_TRUE(writer.setUp(archiveWin(), dir.win("src")));
+        writer.add(first, 0);
+        writer.add(second, 0);
+        RecordingProgress progress;
+        ASSERT_TRUE(writer.save(&progress));
+        ASSERT_FALSE(progress.entries.empty());
+        EXPECT_EQ(progress.entries.back(), std::make_pair(std::uint64_t{2}, std::uint64_t{2}));
+    }
+
+    // The archive is extended by one file; another one is gone by the time it would be packed.
+    const std::string third = source("c.txt", test::textBytes(3000, 3));
+    const std::string gone = source("d.txt", test::textBytes(3000, 4));
+    ZipWriter writer(*fs, 1, 2);
+    ASSERT_TRUE(writer.setUp(archiveWin(), dir.win("src")));
+    writer.add(third, 0);
+    writer.add(gone, 0);
+    std::filesystem::remove(dir.host("src/d.txt"));
+    RecordingProgress progress;
+    ASSERT_TRUE(writer.save(&progress));
+    ASSERT_FALSE(progress.entries.empty());
+    EXPECT_GE(progress.entries.front().first, 2u);  // the kept entries are written first
+    for (const auto& [done, total] : progress.entries)
+        EXPECT_LE(done, total);
+    EXPECT_EQ(progress.entries.back(), std::make_pair(std::uint64_t{3}, std::uint64_t{3}));
+    EXPECT_EQ(parseArchive(archiveBytes()).entries.size(), 3u);
 }
 
 }  // namespace
