@@ -257,6 +257,30 @@ SideSelection TSync::selectSide(const std::string& root, WalkIndex* index) const
     return FileSelection(m_context.fs, m_filters.includeSubfolders).selectSide(root, m_filters, index);
 }
 
+void TSync::ListFolders(const std::string& root, const std::vector<std::string>& inclusion,
+                        std::vector<std::string>& out) const
+{
+    FileSelection(m_context.fs, m_filters.includeSubfolders).ListFolders(root, inclusion, out);
+}
+
+void TSync::ListFiles(const std::string& root, const std::vector<std::string>& inclusion,
+                      std::vector<std::string>& out) const
+{
+    FileSelection(m_context.fs, m_filters.includeSubfolders).ListFiles(root, inclusion, out);
+}
+
+void TSync::ExcludeByExtension(const std::vector<std::string>& in, const std::vector<std::string>& exclusion,
+                               std::vector<std::string>& out)
+{
+    FileSelection::ExcludeByExtension(in, exclusion, out);
+}
+
+void TSync::ExcludeByPrefix(const std::vector<std::string>& in, const std::vector<std::string>& exclusion,
+                            std::vector<std::string>& out)
+{
+    FileSelection::ExcludeByPrefix(in, exclusion, out);
+}
+
 bool TSync::createFolder(const std::string& path)
 {
     const bool made = m_context.fs.createDirectory(path);

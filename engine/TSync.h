@@ -76,6 +76,17 @@ public:
     /// Appends the run's entries to the log file when the log is on; failures are silent.
     void FlushLog();
 
+    /// The steps of the file selection, walking with the loaded task's include-subfolders
+    /// setting (see FileSelection).
+    void ListFolders(const std::string& root, const std::vector<std::string>& inclusion,
+                     std::vector<std::string>& out) const;
+    void ListFiles(const std::string& root, const std::vector<std::string>& inclusion,
+                   std::vector<std::string>& out) const;
+    static void ExcludeByExtension(const std::vector<std::string>& in, const std::vector<std::string>& exclusion,
+                                   std::vector<std::string>& out);
+    static void ExcludeByPrefix(const std::vector<std::string>& in, const std::vector<std::string>& exclusion,
+                                std::vector<std::string>& out);
+
     SyncMode mode() const { return m_mode; }
     const std::string& logPath() const { return m_logPath; }
     bool logOn() const { return m_logOn; }

@@ -273,6 +273,34 @@ TEST_F(EngineRun, LoadTaskReadsModeFiltersAndPassword)
     EXPECT_THAT(engine.entries(), IsEmpty());
 }
 
+TEST_F(EngineRun, TheSelectionStepsWalkWithTheTasksSubfolderSetting)
+{
+    dir.put("src/a.txt", "a");
+    dir.put("src/s/b.txt", "b");
+    dir.put("src/s.bak", "c");
+    for (const bool subfolders : {false, true}) {
+        SCOPED_TRACE(subfolders);
+        TSync engine(context(), boxes);
+        ASSERT_TRUE(engine.LoadTask(writeTask(spec('0', subfolders))));
+        Strings folders;
+        Strings files;
+        engine.ListFolders(src(""), {}, folders);
+        engine.ListFiles(src(""), {".txt"}, files);
+        EXPECT_EQ(folders, Strings{src("s")});
+        Strings expected{src("a.txt")};
+        if (subfolders)
+            expected.push_back(src("s/b.txt"));
+        std::sort(files.begin(), files.end());
+        EXPECT_EQ(files, expected);
+    }
+    Strings kept;
+    TSync::ExcludeByExtension({"x.txt", "y", "z.tmp"}, {"", ".tmp"}, kept);
+    EXPECT_EQ(kept, Strings{"x.txt"});
+    Strings left;
+    TSync::ExcludeByPrefix({src("s"), src("s.bak"), src("a.txt")}, {src("s")}, left);
+    EXPECT_EQ(left, Strings{src("a.txt")});
+}
+
 TEST_F(EngineRun, LoadTaskFailsOnMissingFilesAndBadValues)
 {
     struct Case {
