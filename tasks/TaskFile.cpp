@@ -25,6 +25,8 @@ public:
     }
 
     bool text(std::size_t index, std::string& out) { return take(index, m_lines.text(index), out); }
+    /// A line that may be missing without failing the read.
+    std::optional<std::string> optionalText(std::size_t index) const { return m_lines.text(index); }
     bool flag(std::size_t index, bool& out) { return take(index, m_lines.flag(index), out); }
     bool integer(std::size_t index, int& out) { return take(index, m_lines.integer(index), out); }
     bool time(std::size_t index, TDateTime& out) { return take(index, m_lines.time(index, m_formats), out); }
@@ -139,7 +141,14 @@ bool readSections(LineReader& in, TaskReadResult& result)
 
     if (backupNameAt > 0) {
         const auto b = static_cast<std::size_t>(backupNameAt);
-        if (!in.integer(b, d.namePattern) || !in.text(b + 1, d.password)) return false;
+        if (!in.integer(b, d.namePattern)) return false;
+        // The password line is taken only for a Zip Backup task; for the other modes it is kept
+        // where the file has it, and a file without it still reads whole.
+        if (mode == TaskCodes::ZipBackup) {
+            if (!in.text(b + 1, d.password)) return false;
+        } else if (const std::optional<std::string> password = in.optionalText(b + 1)) {
+            d.password = *password;
+        }
     }
     return true;
 }

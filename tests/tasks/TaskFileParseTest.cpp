@@ -200,15 +200,23 @@ TEST(TaskFileParse, EmptyEntriesAndEmptyPasswordAreValues)
     EXPECT_EQ(r.definition.password, "");
 }
 
-TEST(TaskFileParse, PasswordIsReadWhateverTheMode)
+TEST(TaskFileParse, PasswordIsReadWhateverTheModeButRequiredOnlyForZipBackup)
 {
     // Callers decide whether they use it (the dialog only for Zip Backup).
     for (const char mode : {'0', '1', '2'}) {
+        SCOPED_TRACE(mode);
         const TaskReadResult r =
             parse({std::string{'0', mode}, "C:\\A", "C:\\B", "0", "-1", "0", "0", "8", "1", "pw"});
         ASSERT_TRUE(r.ok());
         EXPECT_EQ(r.definition.password, "pw");
         EXPECT_EQ(r.definition.namePattern, 1);
+
+        // A file that ends after the pattern line: only a Zip Backup task needs the password line.
+        const TaskReadResult shortFile =
+            parse({std::string{'0', mode}, "C:\\A", "C:\\B", "0", "-1", "0", "0", "8", "3"});
+        EXPECT_EQ(shortFile.ok(), mode != '2');
+        EXPECT_EQ(shortFile.definition.namePattern, 3);
+        EXPECT_EQ(shortFile.definition.password, "");
     }
 }
 
