@@ -1,5 +1,7 @@
 #include "usb/BindFile.h"
 
+#include <clocale>
+
 #include "platform/Digest.h"
 #include "platform/FileSystem.h"
 #include "platform/MessageBox.h"
@@ -67,10 +69,13 @@ std::string DriveOfPath(const std::string& path)
 
 std::string BindFileContent(Random& random)
 {
+    // The real number 1.1 as the user's number format writes it ("1,1" where the decimal
+    // separator is a comma).
+    const std::string onePointOne = std::string("1") + std::localeconv()->decimal_point + "1";
     std::string text;
     for (int i = 0; i < kMostNumbers; ++i) {
         text += std::to_string(random.next());
-        if (text.size() > 200 && text.size() < 210) text += "1.1";
+        if (text.size() > 200 && text.size() < 210) text += onePointOne;
         if (text.size() > kEnoughCharacters) break;
     }
     return text;
@@ -90,17 +95,17 @@ bool WriteBindFile(BindServices& services, const std::string& drive, PendingBind
         pending.set(path);
     }
     if (!writeOnce(services, path)) return false;
-    for (int tries = 1; tries < kMostWrites; ++tries) {
+    for (int tries = 1;; ++tries) {
         const std::string created = CreationTimeText(services.fs, path);
-        if (created.empty()) {
+        // A digest still cut short after the last try would make a binding that never matches.
+        if (created.empty() || (DigestText(created).size() != kWholeDigest && tries >= kMostWrites)) {
             inform(services.messages, "Write to bind files error!");
             return false;
         }
-        if (DigestText(created).size() == kWholeDigest) break;
+        if (DigestText(created).size() == kWholeDigest) return true;
         services.fs.deleteFile(path);
         if (!writeOnce(services, path)) return false;
     }
-    return true;
 }
 
 bool BindDevice(BindServices& services, const std::string& drive, PendingBindFile& pending,

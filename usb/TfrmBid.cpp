@@ -74,6 +74,10 @@ TfrmBid::TfrmBid(BindServices services, std::string& identity, const std::string
     m_label1->setObjectName(QStringLiteral("Label1"));
     m_label2 = new QLabel(QStringLiteral("the bind button to bind in the selected USB storage ."), this);
     m_label2->setObjectName(QStringLiteral("Label2"));
+    // The dialog keeps its width; a font wider than the design's wraps the texts instead of
+    // cutting them off.
+    m_label1->setWordWrap(true);
+    m_label2->setWordWrap(true);
 
     m_bind = new QPushButton(rebind ? QStringLiteral("Rebind") : QStringLiteral("&Bind"), this);
     m_bind->setObjectName(QStringLiteral("btnBind"));

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <filesystem>
 #include <functional>
 
@@ -120,6 +121,22 @@ TEST_F(BindFileTest, ADigestCutShortByAZeroByteIsWrittenAgain)
     EXPECT_EQ(identity.substr(24), DigestText(kStickA));
     EXPECT_NE(CreationTimeText(m_fs, pending.path()), FileTimeText(cut[1]));
     EXPECT_EQ(m_messages.texts().size(), 1u);
+}
+
+TEST_F(BindFileTest, ADigestThatStaysCutShortFailsWithTheWriteError)
+{
+    // Every try gets a creation time whose digest is cut short: after the last one the bind
+    // fails instead of binding to a digest that no bind file scan could match.
+    std::deque<FileTime> cut;
+    for (FileTime t = 1'300'000'000'000'000'000; cut.size() < 10'000; t += 1'000'000'000) {
+        if (DigestText(FileTimeText(t)).size() < 16) cut.push_back(t);
+    }
+    m_fs.queuedStamps = cut;
+    PendingBindFile pending;
+    std::string identity = "usb";
+    EXPECT_FALSE(bind(pending, identity));
+    EXPECT_EQ(identity, "usb");
+    EXPECT_EQ(m_messages.texts(), std::vector<std::string>{"Write to bind files error!"});
 }
 
 TEST_F(BindFileTest, TheContentIsDigitsWithOnePointOneNearTwoHundredCharacters)

@@ -71,6 +71,15 @@ private Q_SLOTS:
         QCOMPARE(banner->geometry().top(), 0);
         QVERIFY(banner->geometry().bottom() < label1->geometry().top());
         QCOMPARE(banner->width(), dialog.width());
+        // Both texts are shown whole, whatever the font: nothing is cut off at the right edge
+        // or at the bottom.
+        for (QLabel* label : {label1, label2}) {
+            const QRect needed = label->fontMetrics().boundingRect(
+                QRect(0, 0, label->contentsRect().width(), 10000), Qt::TextWordWrap, label->text());
+            QVERIFY2(needed.width() <= label->contentsRect().width(), qPrintable(label->text()));
+            QVERIFY2(needed.height() <= label->contentsRect().height(), qPrintable(label->text()));
+            QVERIFY(label->geometry().right() < dialog.width());
+        }
         QVERIFY(s.messages.shown().empty());
     }
 
