@@ -78,6 +78,8 @@ TfrmMain::TfrmMain(MainServices services, QWidget* parent)
     m_taskView->verticalHeader()->hide();
     m_taskView->verticalHeader()->setDefaultSectionSize(m_taskView->fontMetrics().height() + 6);
     m_taskView->horizontalHeader()->setStretchLastSection(false);
+    // Column widths from save.dat are kept as they are, however narrow.
+    m_taskView->horizontalHeader()->setMinimumSectionSize(0);
     m_taskView->horizontalHeader()->setHighlightSections(false);
     m_taskView->setShowGrid(true);
     m_taskView->setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -277,6 +277,14 @@ void TfrmMainTest::creationAppliesSaveDat()
     QCOMPARE(window.size(), QSize(700, 500));
     QCOMPARE(h.taskView()->columnWidth(0), 150);
     QCOMPARE(h.taskView()->columnWidth(1), 250);
+
+    // Narrow columns stay as narrow as save.dat says.
+    Harness narrow;
+    narrow.folder.write("Task/save.dat", "File Properties:\r\n10\r\n10\r\n600\r\n400\r\n5\r\n0\r\n");
+    TfrmMain& second = narrow.make();
+    QVERIFY(second.FormCreate());
+    QCOMPARE(narrow.taskView()->columnWidth(0), 5);
+    QCOMPARE(narrow.taskView()->columnWidth(1), 0);
 }
 
 void TfrmMainTest::badSaveDatEndsTheProgramAfterItsMessage_data()
