@@ -770,6 +770,18 @@ TEST_F(EngineRun, ZipBackupMakesAnArchiveThatUnzipAccepts)
     EXPECT_THAT(boxes.shown(), IsEmpty());
 }
 
+TEST_F(EngineRun, InteractiveZipBackupEncryptsWithTheTasksPasswordToo)
+{
+    dir.put("src/a.txt", std::string(5000, 'a'), kOld);
+    TaskSpec t = spec('2');
+    t.password = "pw";
+    runInteractive(writeTask(t));
+    const std::string host = dir.host("dst/Docs~ 3- 5-2010~14- 7.zip").string();
+    ASSERT_TRUE(dir.exists("dst/Docs~ 3- 5-2010~14- 7.zip"));
+    EXPECT_EQ(runTool("unzip -t -P pw '" + host + "'"), 0);
+    EXPECT_NE(runTool("unzip -t -P wrong '" + host + "'"), 0);
+}
+
 TEST_F(EngineRun, InteractiveZipBackupShowsFilesAndProgress)
 {
     dir.put("src/a.txt", std::string(5000, 'a'), kOld);

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <random>
 #include <utility>
 #include <vector>
 #include <thread>
@@ -255,6 +256,33 @@ TEST_F(ZipWriterTest, DeflatedResultAsLongAsTheFileStaysDeflated)
             EXPECT_EQ(parsed.entries[0].localMethod, stored ? 0 : 8);
             EXPECT_EQ(parsed.entries[0].compressed, stored ? data.size() + (password.empty() ? 0 : 12) : size);
         }
+    }
+}
+
+TEST_F(ZipWriterTest, AResultExactlyAsLongAsTheFileStaysDeflated)
+{
+    // Texts over a few letters whose deflated data (with the 12-byte header when encrypting) is
+    // exactly as long as the text: found by trying, then packed.
+    for (const std::string& password : std::vector<std::string>{"", "pw"}) {
+        SCOPED_TRACE(password);
+        const std::uint64_t header = password.empty() ? 0 : 12;
+        std::mt19937 random(7);
+        std::string data;
+        for (int attempt = 0; attempt < 200000 && data.empty(); ++attempt) {
+            std::string text(static_cast<std::size_t>(4 + random() % 60), ' ');
+            for (char& c : text)
+                c = static_cast<char>('a' + random() % 10);
+            if (deflatedSize(text) + header == text.size())
+                data = text;
+        }
+        ASSERT_FALSE(data.empty());
+        const std::string path = source("even.txt", data);
+        ASSERT_TRUE(pack({path}, password));
+        const ParsedArchive parsed = parseArchive(archiveBytes());
+        ASSERT_EQ(parsed.entries.size(), 1u);
+        EXPECT_EQ(parsed.entries[0].localMethod, 8);
+        EXPECT_EQ(parsed.entries[0].compressed, data.size());
+        EXPECT_EQ(test::readersComplaints(archiveHost(), password, "", 1), "");
     }
 }
 
