@@ -83,6 +83,42 @@ QString withFourDigitYears(const QString& format)
     return result;
 }
 
+/// The format with its two-digit fields (dd, MM, HH, hh, mm, ss) taking one digit or two, as
+/// the platform reads dates and times whatever their leading zeros: "0:30:00" under HH:mm:ss.
+QString withFreePadding(const QString& format)
+{
+    static const QString padded = QStringLiteral("dMHhms");
+    QString result;
+    bool quoted = false;
+    for (qsizetype i = 0; i < format.size();) {
+        const QChar c = format[i];
+        if (c == QLatin1Char('\'')) {
+            quoted = !quoted;
+            result += c;
+            ++i;
+            continue;
+        }
+        qsizetype run = 1;
+        while (i + run < format.size() && format[i + run] == c)
+            ++run;
+        result += (!quoted && run == 2 && padded.contains(c)) ? QString(c) : format.mid(i, run);
+        i += run;
+    }
+    return result;
+}
+
+QDate readDate(const QLocale& locale, const QString& text, const QString& format)
+{
+    const QDate date = locale.toDate(text, format);
+    return date.isValid() ? date : locale.toDate(text, withFreePadding(format));
+}
+
+QTime readTime(const QLocale& locale, const QString& text, const QString& format)
+{
+    const QTime time = locale.toTime(text, format);
+    return time.isValid() ? time : locale.toTime(text, withFreePadding(format));
+}
+
 }  // namespace
 
 RegionalFormats RegionalFormats::system()
@@ -123,15 +159,15 @@ std::optional<TDateTime> parseDateTime(const std::string& text, const RegionalFo
     const QString all = qs(text).trimmed();
     const QString dateFormat = qs(formats.shortDate);
     const QString timeFormat = qs(formats.longTime);
-    const QDate whole = locale.toDate(all, dateFormat);
+    const QDate whole = readDate(locale, all, dateFormat);
     if (whole.isValid())
         return combine(whole, QTime(0, 0));
     // The date format may hold blanks itself: try every blank as the border to the time.
     for (qsizetype i = all.indexOf(QLatin1Char(' ')); i >= 0; i = all.indexOf(QLatin1Char(' '), i + 1)) {
-        const QDate date = locale.toDate(all.left(i).trimmed(), dateFormat);
+        const QDate date = readDate(locale, all.left(i).trimmed(), dateFormat);
         if (!date.isValid())
             continue;
-        const QTime time = locale.toTime(all.mid(i + 1).trimmed(), timeFormat);
+        const QTime time = readTime(locale, all.mid(i + 1).trimmed(), timeFormat);
         if (time.isValid())
             return combine(date, time);
     }
@@ -140,7 +176,7 @@ std::optional<TDateTime> parseDateTime(const std::string& text, const RegionalFo
 
 std::optional<TDateTime> parseTime(const std::string& text, const RegionalFormats& formats)
 {
-    const QTime time = QLocale(qs(formats.locale)).toTime(qs(text).trimmed(), qs(formats.longTime));
+    const QTime time = readTime(QLocale(qs(formats.locale)), qs(text).trimmed(), qs(formats.longTime));
     if (time.isValid())
         return static_cast<double>(time.msecsSinceStartOfDay()) / static_cast<double>(kMsecsPerDay);
     return parseDateTime(text, formats);

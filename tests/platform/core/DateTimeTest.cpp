@@ -72,6 +72,29 @@ TEST(DateTime, RoundTripsEverySecondOfADay)
     }
 }
 
+TEST(DateTime, ReadsDatesAndTimesWhateverTheirLeadingZeros)
+{
+    struct Case {
+        const RegionalFormats* formats;
+        const char* text;
+        TDateTime value;
+    };
+    const Case cases[] = {
+        {&kC, "3/5/2010 0:30:00", encodeDate(2010, 3, 5) + encodeTime(0, 30, 0)},
+        {&kC, "03/05/2010 7:5:9", encodeDate(2010, 3, 5) + encodeTime(7, 5, 9)},
+        {&kGerman, "5.3.2010 14:07:09", encodeDate(2010, 3, 5) + encodeTime(14, 7, 9)},
+        {&kUs, "3/5/2010 02:07:09 PM", encodeDate(2010, 3, 5) + encodeTime(14, 7, 9)},
+    };
+    for (const Case& c : cases) {
+        const auto value = parseDateTime(c.text, *c.formats);
+        ASSERT_TRUE(value.has_value()) << c.text;
+        EXPECT_NEAR(*value, c.value, 1e-9) << c.text;
+    }
+    ASSERT_TRUE(parseTime("0:30:00", kC).has_value());
+    EXPECT_NEAR(*parseTime("0:30:00", kC), encodeTime(0, 30, 0), 1e-9);
+    EXPECT_NEAR(*parseTime("7:36:00", kC), encodeTime(7, 36, 0), 1e-9);
+}
+
 TEST(DateTime, RejectsWhatIsNoDate)
 {
     for (const char* text : {"", "abc", "13/45/2010", "3/5/2010 25:00:00", "3/5/2010 14:07"})
