@@ -56,38 +56,11 @@ QString withoutLetter(const QString& format, QChar letter)
     return result.simplified();
 }
 
-// Two-digit years do not read back unambiguously: every year is written with four digits.
-QString withFourDigitYears(const QString& format)
+/// The format with every field (a run of one letter outside quotes) replaced by
+/// `field(letter, length)`; quoted text stays as it is.
+template <typename Field>
+QString rewriteFields(const QString& format, Field field)
 {
-    QString result;
-    bool quoted = false;
-    for (qsizetype i = 0; i < format.size();) {
-        const QChar c = format[i];
-        if (c == QLatin1Char('\'')) {
-            quoted = !quoted;
-            result += c;
-            ++i;
-            continue;
-        }
-        if (!quoted && c == QLatin1Char('y')) {
-            qsizetype run = 0;
-            while (i + run < format.size() && format[i + run] == QLatin1Char('y'))
-                ++run;
-            result += QStringLiteral("yyyy");
-            i += run;
-            continue;
-        }
-        result += c;
-        ++i;
-    }
-    return result;
-}
-
-/// The format with its two-digit fields (dd, MM, HH, hh, mm, ss) taking one digit or two, as
-/// the platform reads dates and times whatever their leading zeros: "0:30:00" under HH:mm:ss.
-QString withFreePadding(const QString& format)
-{
-    static const QString padded = QStringLiteral("dMHhms");
     QString result;
     bool quoted = false;
     for (qsizetype i = 0; i < format.size();) {
@@ -101,10 +74,28 @@ QString withFreePadding(const QString& format)
         qsizetype run = 1;
         while (i + run < format.size() && format[i + run] == c)
             ++run;
-        result += (!quoted && run == 2 && padded.contains(c)) ? QString(c) : format.mid(i, run);
+        result += quoted ? format.mid(i, run) : field(c, run);
         i += run;
     }
     return result;
+}
+
+// Two-digit years do not read back unambiguously: every year is written with four digits.
+QString withFourDigitYears(const QString& format)
+{
+    return rewriteFields(format, [](QChar c, qsizetype run) {
+        return c == QLatin1Char('y') ? QStringLiteral("yyyy") : QString(run, c);
+    });
+}
+
+/// The format with its two-digit fields (dd, MM, HH, hh, mm, ss) taking one digit or two, as
+/// the platform reads dates and times whatever their leading zeros: "0:30:00" under HH:mm:ss.
+QString withFreePadding(const QString& format)
+{
+    static const QString padded = QStringLiteral("dMHhms");
+    return rewriteFields(format, [](QChar c, qsizetype run) {
+        return run == 2 && padded.contains(c) ? QString(c) : QString(run, c);
+    });
 }
 
 QDate readDate(const QLocale& locale, const QString& text, const QString& format)
