@@ -6,10 +6,13 @@
 #include <QFrame>
 #include <QLabel>
 #include <QListWidget>
+#include <QPainter>
 #include <QProgressBar>
+#include <QStyledItemDelegate>
 #include <QPushButton>
 #include <QTimer>
 
+#include <algorithm>
 #include <exception>
 #include <utility>
 
@@ -24,6 +27,41 @@ QString fromLocal(const std::string& text)
 {
     return QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()));
 }
+
+/// Draws a row of the message list on as many lines as its text needs within the list's width,
+/// breaking a long path anywhere, as a memo without a horizontal scroll bar shows it.
+class WrappingRows final : public QStyledItemDelegate {
+public:
+    explicit WrappingRows(QListWidget* list) : QStyledItemDelegate(list), m_list(list) {}
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyleOptionViewItem row(option);
+        initStyleOption(&row, index);
+        const QString text = row.text;
+        row.text.clear();
+        QStyle* style = row.widget ? row.widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &row, painter, row.widget);
+        painter->save();
+        painter->setPen(row.palette.color(QPalette::Text));
+        painter->setFont(row.font);
+        painter->drawText(row.rect.adjusted(kMargin, 0, -kMargin, 0), kFlags, text);
+        painter->restore();
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        const int width = std::max(1, m_list->viewport()->width() - 2 * kMargin);
+        const QRect needed = QFontMetrics(option.font).boundingRect(QRect(0, 0, width, 1 << 20), kFlags,
+                                                                    index.data(Qt::DisplayRole).toString());
+        return {width + 2 * kMargin, needed.height() + 2};
+    }
+
+private:
+    static constexpr int kMargin = 3;
+    static constexpr int kFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWrapAnywhere;
+    QListWidget* m_list;
+};
 
 QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, int x, int y)
 {
@@ -113,6 +151,9 @@ TfrmSync::TfrmSync(EngineContext context, QWidget* parent)
     m_memo1->setObjectName(QStringLiteral("Memo1"));
     m_memo1->setGeometry(16, 56, 369, 169);
     m_memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_memo1->setItemDelegate(new WrappingRows(m_memo1));
+    m_memo1->setResizeMode(QListView::Adjust);
     m_memo1->setSelectionMode(QAbstractItemView::NoSelection);
     m_memo1->setFocusPolicy(Qt::NoFocus);
 

@@ -238,6 +238,30 @@ private Q_SLOTS:
         }
     }
 
+    void longLinesWrapInsteadOfScrollingSideways()
+    {
+        Bench bench;
+        TfrmSync window(bench.context());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto* list = child<QListWidget>(window, "Memo1");
+        QCOMPARE(list->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+        const std::string path = "copy from :D:\\" + std::string(30, 'x') + "\\" + std::string(60, 'y') + ".txt";
+        window.addLine("short");
+        window.addLine(path);
+        window.addLine("copy from :a \ncopy to :b \ncompleted\n");
+        QCOMPARE(list->count(), 3);
+        QCOMPARE(list->item(1)->text(), QString::fromStdString(path));
+        const int line = list->fontMetrics().height();
+        const QRect shortRow = list->visualItemRect(list->item(0));
+        const QRect longRow = list->visualItemRect(list->item(1));
+        const QRect entryRow = list->visualItemRect(list->item(2));
+        QVERIFY(shortRow.height() < 2 * line);
+        QVERIFY(longRow.height() >= 2 * line);  // the path takes two lines or more
+        QVERIFY(entryRow.height() >= 3 * line);  // one row, three lines
+        QVERIFY(longRow.width() <= list->viewport()->width());
+    }
+
     void runStartsAboutASecondAfterShowingAndOnlyOnce()
     {
         Bench bench;
