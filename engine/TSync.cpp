@@ -579,32 +579,30 @@ void TSync::CopyNewer(const std::string& fromRoot, const std::string& toRoot, co
         });
         pending.push_back(Batch{std::move(batch), std::move(results)});
     };
+    // Counts and logs a batch in its order once its copies are made; true when one failed.
+    const auto reportBatch = [&](Batch& batch) {
+        const CopyWorkers::Results made = batch.results.get();
+        bool failed = false;
+        for (std::size_t i = 0; i < batch.files->size(); ++i) {
+            const Decided& file = (*batch.files)[i];
+            report(file.from, file.to, file.replaces, made[i] != 0);
+            failed = failed || made[i] == 0;
+        }
+        return failed;
+    };
     const auto finishOne = [&] {
         Batch done = std::move(pending.front());
         pending.pop_front();
         pendingFiles -= done.files->size();
-        const CopyWorkers::Results made = done.results.get();
-        bool failed = false;
-        for (std::size_t i = 0; i < done.files->size(); ++i) {
-            const Decided& file = (*done.files)[i];
-            report(file.from, file.to, file.replaces, made[i] != 0);
-            failed = failed || made[i] == 0;
-        }
-        if (!failed || !ahead)
+        if (!reportBatch(done) || !ahead)
             return;
         // A copy may have failed for want of what the copies beside it took (room on the disk):
         // the copies already under way are taken as they came out, and from here on the pass
         // copies one file at a time, as it would without workers.
         ahead = false;
-        while (!pending.empty()) {
-            Batch later = std::move(pending.front());
-            pending.pop_front();
-            const CopyWorkers::Results laterMade = later.results.get();
-            for (std::size_t i = 0; i < later.files->size(); ++i) {
-                const Decided& file = (*later.files)[i];
-                report(file.from, file.to, file.replaces, laterMade[i] != 0);
-            }
-        }
+        for (Batch& later : pending)
+            reportBatch(later);
+        pending.clear();
         pendingFiles = 0;
         std::vector<Decided> waiting = std::move(collecting);
         collecting.clear();

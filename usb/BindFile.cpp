@@ -97,12 +97,13 @@ bool WriteBindFile(BindServices& services, const std::string& drive, PendingBind
     if (!writeOnce(services, path)) return false;
     for (int tries = 1;; ++tries) {
         const std::string created = CreationTimeText(services.fs, path);
+        const bool whole = !created.empty() && DigestText(created).size() == kWholeDigest;
+        if (whole) return true;
         // A digest still cut short after the last try would make a binding that never matches.
-        if (created.empty() || (DigestText(created).size() != kWholeDigest && tries >= kMostWrites)) {
+        if (created.empty() || tries >= kMostWrites) {
             inform(services.messages, "Write to bind files error!");
             return false;
         }
-        if (DigestText(created).size() == kWholeDigest) return true;
         services.fs.deleteFile(path);
         if (!writeOnce(services, path)) return false;
     }
