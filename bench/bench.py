@@ -2,7 +2,7 @@
 """Vantle's benchmark: Sync, Backup and Zip Backup runs of vantle-cli side by side with the
 peer tools on deterministic corpora. Run by hand (as root for the loop-mounted work area):
 
-    bench/run [--build build-release] [--rounds 3] [--only sync,backup,zip]
+    bench/run [--build build-release] [--rounds 3] [--only sync,backup,zip,window]
 
 It prints one table: wall time, CPU time, peak memory and archive size, each with its ratio
 to the peer measured in the same run.
@@ -160,7 +160,7 @@ def main():
     parser.add_argument("--build", default=str(Path(__file__).resolve().parent.parent / "build-release"))
     parser.add_argument("--work", default="/var/tmp/vantle-bench")
     parser.add_argument("--rounds", type=int, default=3)
-    parser.add_argument("--only", default="sync,backup,zip")
+    parser.add_argument("--only", default="sync,backup,zip,window")
     args = parser.parse_args()
     cli = Path(args.build) / "bin" / "vantle-cli"
     if not cli.exists():
@@ -261,11 +261,37 @@ def main():
                     write_task(program, name, 2, src, target, password)
                     results["vantle Zip Backup"].append(
                         measure([str(cli), "--program-folder", str(program), "run", name]))
-                    made = [p for p in target.glob("*.zip") if p.name not in ("peer.zip", "peer7.zip")]
-                    sizes["vantle Zip Backup"] = made[0].stat().st_size if made else 0
+                    archives = [p for p in target.glob("*.zip") if p.name not in ("peer.zip", "peer7.zip")]
+                    sizes["vantle Zip Backup"] = archives[0].stat().st_size if archives else 0
                     clean_up()
                 for tool in ("zip -r -6", "7z a -tzip", "vantle Zip Backup"):
                     table.add(label, tool, results[tool], sizes[tool])
+    if "window" in only:
+        # The run window against the silent run of the same task: first copy, nothing to do,
+        # Zip Backup, each over the 20,000 small files.
+        window = Path(args.build) / "bin" / "vantle-window-run"
+        if not window.exists():
+            sys.exit("no %s: bench/run builds it" % window)
+        src = corpus / "small"
+        drop_caches_warm(src)
+        runs = {key: [] for key in ("silent first", "window first", "silent idle", "window idle",
+                                    "silent zip", "window zip")}
+        for r in range(args.rounds):
+            for how, tool in (("silent", [str(cli), "--program-folder", str(program), "run"]),
+                              ("window", [str(window), str(program)])):
+                name = "w%s%d" % (how, r)
+                write_task(program, name, 0, src, fresh(name))
+                runs[how + " first"].append(measure(tool + [name]))
+                runs[how + " idle"].append(measure(tool + [name]))
+                clean_up()
+                name = "wz%s%d" % (how, r)
+                write_task(program, name, 2, src, fresh(name))
+                runs[how + " zip"].append(measure(tool + [name]))
+                clean_up()
+        for case, key in (("sync first copy, 20,000 files", "first"), ("sync nothing to do, 20,000 files", "idle"),
+                          ("zip small, 20,000 files", "zip")):
+            table.add("run window: " + case, "silent run (vantle-cli)", runs["silent " + key])
+            table.add("run window: " + case, "vantle run window", runs["window " + key])
     shutil.rmtree(program, ignore_errors=True)
     table.show()
 

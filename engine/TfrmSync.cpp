@@ -1,14 +1,13 @@
 #include "engine/TfrmSync.h"
 
+#include "engine/MessageList.h"
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFontMetrics>
 #include <QFrame>
 #include <QLabel>
-#include <QListWidget>
-#include <QPainter>
 #include <QProgressBar>
-#include <QStyledItemDelegate>
 #include <QPushButton>
 #include <QTimer>
 
@@ -20,48 +19,13 @@ namespace vantle {
 
 namespace {
 
-/// How often the window repaints while a Sync or Backup run keeps the event loop away.
+/// How often a run shows its new lines and lets events through.
 constexpr qint64 kBusyRefreshMs = 100;
 
 QString fromLocal(const std::string& text)
 {
     return QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()));
 }
-
-/// Draws a row of the message list on as many lines as its text needs within the list's width,
-/// breaking a long path anywhere, as a memo without a horizontal scroll bar shows it.
-class WrappingRows final : public QStyledItemDelegate {
-public:
-    explicit WrappingRows(QListWidget* list) : QStyledItemDelegate(list), m_list(list) {}
-
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        QStyleOptionViewItem row(option);
-        initStyleOption(&row, index);
-        const QString text = row.text;
-        row.text.clear();
-        QStyle* style = row.widget ? row.widget->style() : QApplication::style();
-        style->drawControl(QStyle::CE_ItemViewItem, &row, painter, row.widget);
-        painter->save();
-        painter->setPen(row.palette.color(QPalette::Text));
-        painter->setFont(row.font);
-        painter->drawText(row.rect.adjusted(kMargin, 0, -kMargin, 0), kFlags, text);
-        painter->restore();
-    }
-
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        const int width = std::max(1, m_list->viewport()->width() - 2 * kMargin);
-        const QRect needed = QFontMetrics(option.font).boundingRect(QRect(0, 0, width, 1 << 20), kFlags,
-                                                                    index.data(Qt::DisplayRole).toString());
-        return {width + 2 * kMargin, needed.height() + 2};
-    }
-
-private:
-    static constexpr int kMargin = 3;
-    static constexpr int kFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWrapAnywhere;
-    QListWidget* m_list;
-};
 
 QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, int x, int y)
 {
@@ -147,15 +111,12 @@ TfrmSync::TfrmSync(EngineContext context, QWidget* parent)
     m_tlArch->hide();
 
     // One list row per line the engine adds; a log entry with line feeds stays one row.
-    m_memo1 = new QListWidget(this);
+    m_lines = new MessageModel(this);
+    m_memo1 = new MessageList(this);
     m_memo1->setObjectName(QStringLiteral("Memo1"));
     m_memo1->setGeometry(16, 56, 369, 169);
     m_memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    m_memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_memo1->setItemDelegate(new WrappingRows(m_memo1));
-    m_memo1->setResizeMode(QListView::Adjust);
-    m_memo1->setSelectionMode(QAbstractItemView::NoSelection);
-    m_memo1->setFocusPolicy(Qt::NoFocus);
+    m_memo1->setModel(m_lines);
 
     m_btnClose = new QPushButton(QStringLiteral("Close"), this);
     m_btnClose->setObjectName(QStringLiteral("btnClose"));
@@ -197,6 +158,7 @@ void TfrmSync::Timer1Timer()
     m_armed = false;
     m_running = false;
     m_finished = true;
+    showPending();
     setWindowTitle(QStringLiteral("There are %1 files copied.").arg(m_engine->copied()));
     m_btnClose->setEnabled(true);
     m_timer1->stop();
@@ -229,15 +191,31 @@ void TfrmSync::closeEvent(QCloseEvent* event)
 
 void TfrmSync::setOperation(const std::string& text)
 {
-    m_label1->setText(fromLocal(text));
-    refreshWhileBusy();
+    m_operation = text;
+    m_operationShown = false;
+    if (m_running)
+        refreshWhileBusy();
+    else
+        showPending();
 }
 
 void TfrmSync::addLine(const std::string& text)
 {
-    m_memo1->addItem(fromLocal(text));
-    m_memo1->scrollToBottom();
-    refreshWhileBusy();
+    m_lines->append(text);
+    if (m_running)
+        refreshWhileBusy();
+    else
+        showPending();
+}
+
+void TfrmSync::showPending()
+{
+    if (!m_operationShown) {
+        m_label1->setText(fromLocal(m_operation));
+        m_operationShown = true;
+    }
+    if (m_lines->publish())
+        m_memo1->scrollToBottom();
 }
 
 void TfrmSync::showZipMeters()
@@ -268,17 +246,21 @@ void TfrmSync::archiveProgress(int percent)
     if (percent >= 100) m_abMeter1->setValue(100);
 }
 
-void TfrmSync::processEvents() { QCoreApplication::processEvents(); }
+void TfrmSync::processEvents()
+{
+    showPending();
+    QCoreApplication::processEvents();
+}
 
 void TfrmSync::refreshWhileBusy()
 {
-    // A Sync or Backup run handles no events until it ends; a repaint now and then still shows
-    // how far it got, without letting the user act on the window.
-    if (!m_running || !isVisible() || m_lastRefresh.elapsed() < kBusyRefreshMs) return;
+    // The operation line and the new rows go to the screen a few times a second, not at every
+    // line: a run adds lines far faster than anyone reads them. Events are let through then, so
+    // the window repaints and answers while a Sync or Backup run goes on; the close button stays
+    // off and a close request waits for the end of the run, as in a Zip Backup run.
+    if (m_lastRefresh.elapsed() < kBusyRefreshMs) return;
     m_lastRefresh.restart();
-    m_memo1->doItemsLayout();
-    m_memo1->scrollToBottom();
-    repaint();
+    processEvents();
 }
 
 }  // namespace vantle

@@ -10,12 +10,14 @@
 
 class QFrame;
 class QLabel;
-class QListWidget;
 class QProgressBar;
 class QPushButton;
 class QTimer;
 
 namespace vantle {
+
+class MessageList;
+class MessageModel;
 
 /// The run window of a run that the user starts. It owns the interactive engine and shows what
 /// the engine does: the operation line, the message list and, in Zip Backup runs, two progress
@@ -61,6 +63,8 @@ protected:
 
 private:
     void refreshWhileBusy();
+    /// Puts the operation line and the rows added since the last time on the screen.
+    void showPending();
 
     QLabel* m_label2;
     QLabel* m_label1;
@@ -69,7 +73,8 @@ private:
     QProgressBar* m_abMeter2;
     QLabel* m_tlItem;
     QLabel* m_tlArch;
-    QListWidget* m_memo1;
+    MessageList* m_memo1;
+    MessageModel* m_lines;
     QPushButton* m_btnClose;
     QTimer* m_timer1;
 
@@ -80,6 +85,8 @@ private:
     /// A close request that came while the run let events through; honoured after the run.
     bool m_closeRequested = false;
     QElapsedTimer m_lastRefresh;
+    std::string m_operation;  ///< the operation line's text, shown or still to show
+    bool m_operationShown = true;
 };
 
 }  // namespace vantle

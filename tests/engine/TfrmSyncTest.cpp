@@ -1,6 +1,7 @@
 // The run window, driven offscreen on real folders through the host file system.
 
 #include "engine/TfrmSync.h"
+#include "engine/MessageList.h"
 #include "platform/DriveMap.h"
 #include "platform/HostPlatform.h"
 #include "platform/fakes/Fakes.h"
@@ -10,12 +11,14 @@
 #include <QElapsedTimer>
 #include <QFrame>
 #include <QLabel>
-#include <QListWidget>
+#include <QAbstractItemView>
+#include <QScrollBar>
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <QWindow>
 
@@ -155,8 +158,9 @@ T* child(const QWidget& window, const char* name)
 QStringList memo(const QWidget& window)
 {
     QStringList lines;
-    const auto* list = child<QListWidget>(window, "Memo1");
-    for (int row = 0; row < list->count(); ++row) lines << list->item(row)->text();
+    const auto* list = child<QAbstractItemView>(window, "Memo1");
+    for (int row = 0; row < list->model()->rowCount(); ++row)
+        lines << list->model()->index(row, 0).data().toString();
     return lines;
 }
 
@@ -216,8 +220,8 @@ private Q_SLOTS:
         QCOMPARE(child<QLabel>(window, "Label2")->text(), QStringLiteral("Operation :"));
         QVERIFY(child<QLabel>(window, "Label1")->text().isEmpty());
         QCOMPARE(child<QFrame>(window, "Bevel1")->frameShape(), QFrame::HLine);
-        const auto* list = child<QListWidget>(window, "Memo1");
-        QCOMPARE(list->count(), 0);
+        const auto* list = child<QAbstractItemView>(window, "Memo1");
+        QCOMPARE(list->model()->rowCount(), 0);
         QCOMPARE(list->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
         const auto* close = child<QPushButton>(window, "btnClose");
         QCOMPARE(close->text(), QStringLiteral("Close"));
@@ -244,22 +248,103 @@ private Q_SLOTS:
         TfrmSync window(bench.context());
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        auto* list = child<QListWidget>(window, "Memo1");
+        auto* list = child<QAbstractItemView>(window, "Memo1");
         QCOMPARE(list->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
         const std::string path = "copy from :D:\\" + std::string(30, 'x') + "\\" + std::string(60, 'y') + ".txt";
         window.addLine("short");
         window.addLine(path);
         window.addLine("copy from :a \ncopy to :b \ncompleted\n");
-        QCOMPARE(list->count(), 3);
-        QCOMPARE(list->item(1)->text(), QString::fromStdString(path));
+        QCOMPARE(list->model()->rowCount(), 3);
+        QCOMPARE(memo(window).at(1), QString::fromStdString(path));
         const int line = list->fontMetrics().height();
-        const QRect shortRow = list->visualItemRect(list->item(0));
-        const QRect longRow = list->visualItemRect(list->item(1));
-        const QRect entryRow = list->visualItemRect(list->item(2));
+        const QRect shortRow = list->visualRect(list->model()->index(0, 0));
+        const QRect longRow = list->visualRect(list->model()->index(1, 0));
+        const QRect entryRow = list->visualRect(list->model()->index(2, 0));
         QVERIFY(shortRow.height() < 2 * line);
         QVERIFY(longRow.height() >= 2 * line);  // the path takes two lines or more
         QVERIFY(entryRow.height() >= 3 * line);  // one row, three lines
         QVERIFY(longRow.width() <= list->viewport()->width());
+    }
+
+    void addingRowsCostsTheSameHoweverManyCameBefore()
+    {
+        // Text layout is the expensive part of a row: count it for a small and a ten times
+        // larger list of wrapped rows. It must grow with the rows added, never with the rows
+        // already there.
+        Bench bench;
+        TfrmSync window(bench.context());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const auto* list = child<MessageList>(window, "Memo1");
+        const auto addRows = [&](int count) {
+            const std::uint64_t before = list->measuredRows();
+            for (int row = 0; row < count; ++row)
+                window.addLine("Copy from :C:\\tmp\\src\\folder " + std::to_string(row) + "\\" +
+                               std::string(80, 'n') + ".txt");
+            QCoreApplication::processEvents();
+            return list->measuredRows() - before;
+        };
+        const std::uint64_t small = addRows(500);
+        const std::uint64_t large = addRows(5000);
+        QVERIFY2(large <= 12 * small, qPrintable(QStringLiteral("%1 then %2").arg(small).arg(large)));
+        QCOMPARE(memo(window).size(), 5500);
+
+        // Any row can still be read: scrolled to, it shows whole.
+        const QModelIndex middle = list->model()->index(2700, 0);
+        const_cast<MessageList*>(list)->scrollTo(middle, QAbstractItemView::PositionAtTop);
+        QCOMPARE(list->visualRect(middle).top(), 0);
+        QVERIFY(list->visualRect(middle).height() >= 2 * list->fontMetrics().height());
+        QCOMPARE(list->indexAt(QPoint(5, 1)), middle);
+    }
+
+    void syncRunAnswersEventsAndDefersACloseRequest()
+    {
+        // A view that takes its time over every line, so the run lasts long enough to be
+        // interrupted.
+        struct SlowSync : TfrmSync {
+            using TfrmSync::TfrmSync;
+            void addLine(const std::string& text) override
+            {
+                QThread::usleep(500);
+                TfrmSync::addLine(text);
+            }
+        };
+        Bench bench;
+        for (int i = 0; i < 120; ++i) bench.put("src/f" + std::to_string(i) + ".txt", "x");
+        SlowSync window(bench.context());
+        bench.prepare(window, '0');
+
+        int ticksDuringRun = 0;
+        bool requested = false;
+        bool visibleAfterRequest = false;
+        QTimer probe;
+        probe.setInterval(5);
+        QObject::connect(&probe, &QTimer::timeout, [&] {
+            if (!window.running()) return;
+            ++ticksDuringRun;
+            if (requested) return;
+            requested = true;
+            window.windowHandle()->close();
+            QTest::keyClick(&window, Qt::Key_Escape);
+            window.Timer1Timer();
+            visibleAfterRequest = window.isVisible();
+        });
+        probe.start();
+        bool watchdogFired = false;
+        QTimer::singleShot(30000, &window, [&] {
+            watchdogFired = true;
+            window.done(QDialog::Rejected);
+        });
+
+        window.exec();
+
+        QVERIFY(!watchdogFired);
+        QVERIFY(ticksDuringRun > 1);
+        QVERIFY(requested);
+        QVERIFY(visibleAfterRequest);
+        QCOMPARE(window.windowTitle(), QStringLiteral("There are 120 files copied."));
+        QCOMPARE(occurrences(bench.log(), "Operate time : "), 1);
+        QCOMPARE(memo(window).count(QStringLiteral("completed!")), 120);
     }
 
     void runStartsAboutASecondAfterShowingAndOnlyOnce()
