@@ -106,6 +106,17 @@ const CliCommand* findCommand(const std::string& name)
     return nullptr;
 }
 
+/// The exit code once standard output has been flushed: a write that failed (a full disk, a
+/// reader that went away) is an error of its own unless the command already failed.
+int outputWritten(std::ostream& out, std::ostream& err, int code)
+{
+    out.flush();
+    if (out.good())
+        return code;
+    err << "vantle-cli: cannot write to standard output\n";
+    return code == kExitOk ? kExitOutputFailed : code;
+}
+
 int usageError(std::ostream& err, const std::string& problem)
 {
     err << "vantle-cli: " << problem << "\n" << cliUsage();
@@ -153,7 +164,16 @@ std::string cliUsage()
          << "Options:\n"
          << "  --program-folder DIR  the program folder to work on (default: the folder of\n"
          << "                        this executable)\n"
-         << "  --help                print this text\n";
+         << "  --help                print this text\n"
+         << "\n"
+         << "Exit status:\n"
+         << "  0  done: for run, the run did all it set out to do\n"
+         << "  1  failed: no such task or program folder, or a run that could not start (a task\n"
+         << "     file that cannot be loaded, a USB task whose storage or bind file is missing)\n"
+         << "  2  wrong arguments\n"
+         << "  3  a run took place but not all of it succeeded: a copy, a folder, the archive,\n"
+         << "     the log record or the log header's stamp failed (the log says which)\n"
+         << "  4  the work was done but standard output could not be written\n";
     return text.str();
 }
 
@@ -166,7 +186,7 @@ int runCli(const std::vector<std::string>& arguments, const std::string& default
         const std::string& argument = arguments[next];
         if (argument == "--help" || argument == "-h") {
             out << cliUsage();
-            return 0;
+            return outputWritten(out, err, kExitOk);
         }
         if (argument == "--program-folder") {
             if (next + 1 >= arguments.size())
@@ -211,7 +231,7 @@ int runCli(const std::vector<std::string>& arguments, const std::string& default
     const int code = command->run(context, rest);
     if (code == kUsageError)
         return usageError(err, std::string("wrong arguments for \"") + command->name + "\"");
-    return code;
+    return outputWritten(out, err, code);
 }
 
 }  // namespace vantle

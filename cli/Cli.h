@@ -32,7 +32,18 @@ struct CliCommand {
     int (*run)(CliContext& context, const std::vector<std::string>& arguments);
 };
 
+/// Exit codes. A command that did all it was asked exits with 0.
+inline constexpr int kExitOk = 0;
+/// The command failed, or a run could not start: no such task, a task file that cannot be
+/// loaded, a USB task whose storage or bind file is missing, no program folder.
+inline constexpr int kExitFailed = 1;
+/// The arguments do not fit; the usage text follows.
 inline constexpr int kUsageError = 2;
+/// A run took place but did not do all it set out to do: a copy, a folder, the archive, the
+/// log record or the log header's stamp failed.
+inline constexpr int kExitIncomplete = 3;
+/// The command did its work but could not write what it had to say to standard output.
+inline constexpr int kExitOutputFailed = 4;
 
 /// The commands, in the order the usage text lists them.
 const std::vector<CliCommand>& cliCommands();

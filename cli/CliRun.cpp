@@ -55,16 +55,21 @@ public:
     }
     void archiveProgress(std::uint64_t done, std::uint64_t total) override
     {
+        if (!m_packing) m_bytes = 0;
         m_packing = true;
-        m_bytes = done;
-        m_total = total;
+        // What the line shows only grows, whatever the writer goes back over.
+        m_bytes = std::max(m_bytes, done);
+        m_total = std::max(m_total, total);
         show(done == total);
     }
 
-    /// Ends the line, so that what follows starts on a line of its own.
+    /// Shows the final counts and ends the line, so that what follows starts on a line of
+    /// its own.
     void finish()
     {
-        if (m_shown) m_err << '\n' << std::flush;
+        if (!m_shown) return;
+        show(true);
+        m_err << '\n' << std::flush;
         m_shown = false;
     }
 
@@ -77,7 +82,7 @@ private:
         const std::string speed = sizeText(static_cast<double>(m_bytes) / seconds) + "/s";
         std::string line;
         if (m_packing) {
-            const int percent = m_total ? static_cast<int>(m_bytes * 100 / m_total) : 100;
+            const int percent = m_total ? static_cast<int>(std::min(m_bytes, m_total) * 100 / m_total) : 100;
             line = "packing: " + sizeText(static_cast<double>(m_bytes)) + " of " +
                    sizeText(static_cast<double>(m_total)) + " (" + std::to_string(percent) + "%), " + speed;
         } else {
@@ -282,12 +287,12 @@ int runCommand(CliContext& context, const std::vector<std::string>& arguments)
             devices.RefreshUsbDevices();
             if (!devices.startOnKnownDevice(name, *identity, RunSilent)) {
                 context.err << "vantle-cli: " << kNoUsbStorageMessage << '\n';
-                return 1;
+                return kExitFailed;
             }
             if (starter.started == 0) {
                 context.err << "vantle-cli: the task \"" << name
                             << "\" was not started: no drive of its USB storage holds its bind file\n";
-                return 1;
+                return kExitFailed;
             }
         } else {
             starter.StartRun(name, false, drive);
@@ -295,25 +300,27 @@ int runCommand(CliContext& context, const std::vector<std::string>& arguments)
         outcomes = ends.wait(starter.started);
     }
     // The worst outcome decides.
-    RunOutcome outcome = RunOutcome::Performed;
+    int code = kExitOk;
     for (const RunOutcome one : outcomes) {
-        if (one == RunOutcome::NotLoaded || one == RunOutcome::RunFailed)
-            outcome = one;
-        else if (one == RunOutcome::StampFailed && outcome == RunOutcome::Performed)
-            outcome = one;
+        switch (one) {
+            case RunOutcome::NotLoaded:
+                code = kExitFailed;
+                break;
+            case RunOutcome::Incomplete:
+            case RunOutcome::StampFailed:
+            case RunOutcome::RunFailed:
+                if (code == kExitOk) code = kExitIncomplete;
+                break;
+            case RunOutcome::Performed:
+                break;
+        }
     }
     if (progress) progress->finish();
-    switch (outcome) {
-        case RunOutcome::NotLoaded:
-            context.err << "vantle-cli: the task \"" << name << "\" could not be loaded\n";
-            return 1;
-        case RunOutcome::RunFailed:
-            return 1;
-        case RunOutcome::Performed:
-        case RunOutcome::StampFailed:
-            break;
-    }
-    return 0;
+    if (code == kExitFailed)
+        context.err << "vantle-cli: the task \"" << name << "\" could not be loaded\n";
+    else if (code == kExitIncomplete)
+        context.err << "vantle-cli: the task \"" << name << "\" ran, but not all of it succeeded; its log says what failed\n";
+    return code;
 }
 
 int dueCommand(CliContext& context, const std::vector<std::string>& arguments)

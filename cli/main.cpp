@@ -9,8 +9,8 @@
 
 int main(int argc, char** argv)
 {
+    // `vantle-cli run B | head` must not end a run before its log is stamped.
+    vantle::ignoreClosedOutput();
     const std::vector<std::string> arguments(argv + 1, argv + argc);
-    const int code = vantle::runCli(arguments, vantle::hostExecutableFolder(), std::cout, std::cerr);
-    std::cout.flush();
-    return code;
+    return vantle::runCli(arguments, vantle::hostExecutableFolder(), std::cout, std::cerr);
 }

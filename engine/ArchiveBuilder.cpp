@@ -609,7 +609,8 @@ private:
         discardChunks(file);
         file.in.reset();
         file.readDone = true;
-        m_archiveDone -= file.inputWritten;
+        // The bytes read again were counted once already: progress never goes back.
+        const std::uint64_t counted = file.inputWritten;
         auto in = m_fs.openRead(m_files[file.index].path);
         if (!in)
             return dropAndRetry(file);
@@ -635,9 +636,10 @@ private:
                 return Step::Failed;
             if (over < size && !m_out.write(std::string_view(block.data() + over, size - over)))
                 return Step::Failed;
+            if (done + size > counted)
+                m_archiveDone += done + size - std::max(done, counted);
             done += size;
             file.inputWritten = done;
-            m_archiveDone += size;
             tick(false);
         }
         // The file shrank below what was already written: no valid entry can be made of it.

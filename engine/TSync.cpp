@@ -221,6 +221,7 @@ void TSync::PrepareFolders(const std::string& source, const std::string& target,
             return;
         if (!fs.createDirectory(source)) {
             addEntry(failureEntry(source));
+            ++m_problems;
             return;
         }
         if (!preparesTargetAfterNewSource())
@@ -232,8 +233,10 @@ void TSync::PrepareFolders(const std::string& source, const std::string& target,
         return;  // a USB task whose drive letter is not known yet
     if (m_mode == SyncMode::ZipBackup || !create)
         return;  // a Zip Backup target names the archive, not a folder
-    if (!fs.createDirectory(target))
+    if (!fs.createDirectory(target)) {
         addEntry(failureEntry(target));
+        ++m_problems;
+    }
 }
 
 void TSync::RunTask()
@@ -286,6 +289,8 @@ bool TSync::createFolder(const std::string& path)
     const bool made = m_context.fs.createDirectory(path);
     if (made && m_index)
         m_index->folderCreated(path);
+    if (!made)
+        ++m_problems;
     return made;
 }
 
@@ -404,8 +409,10 @@ void TSync::runZipBackup()
     } catch (const std::exception&) {
         packed = false;
     }
-    if (!packed)
+    if (!packed) {
+        ++m_problems;
         zipFailed();
+    }
     zipFinished();
     FlushLog();
 }
@@ -696,7 +703,8 @@ void TSync::FlushLog()
     if (!m_logOn)
         return;
     // A log that cannot be read or written loses this run's record; the run itself stands.
-    TaskLog(m_context.fs, m_context.clock, m_context.formats).FlushLog(m_logPath, m_entries);
+    if (!TaskLog(m_context.fs, m_context.clock, m_context.formats).FlushLog(m_logPath, m_entries))
+        ++m_problems;
 }
 
 std::string TSync::failureEntry(const std::string& path) const

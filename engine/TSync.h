@@ -98,6 +98,9 @@ public:
     const std::vector<std::string>& entries() const { return m_entries; }
     int copied() const { return m_copied; }
     int failed() const { return m_failed; }
+    /// Whether the run did all it set out to do: every folder made, every copy made, the
+    /// archive saved and the log written.
+    bool complete() const { return m_failed == 0 && m_problems == 0; }
 
 protected:
     /// For engines that report a Backup result themselves (no message box).
@@ -170,6 +173,7 @@ private:
     std::vector<std::string> m_entries;
     int m_copied = 0;
     int m_failed = 0;
+    int m_problems = 0;  ///< failures other than copies: folders, the archive, the log
     /// What the walks of the current Sync or Backup run saw; none outside such a run.
     WalkIndex* m_index = nullptr;
 };

@@ -69,4 +69,8 @@ private:
 /// Whether the process's standard error goes to a terminal.
 bool standardErrorIsTerminal();
 
+/// Makes a write to a closed pipe or socket fail with an error instead of ending the process,
+/// so a command whose reader went away still finishes its work and says what it could not write.
+void ignoreClosedOutput();
+
 }  // namespace vantle

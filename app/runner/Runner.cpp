@@ -93,7 +93,7 @@ RunResult RunDesk::performSteps(const RunRequest& request)
         window->showRun();
     else
         engine->RunTask();
-    return {RunOutcome::Performed, {}};
+    return {engine->complete() ? RunOutcome::Performed : RunOutcome::Incomplete, {}};
 }
 
 void RunDesk::finish(const std::string& taskFile, RunOutcome outcome, const std::string& error)

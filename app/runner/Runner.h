@@ -21,8 +21,11 @@ class syncThread;
 enum class RunOutcome {
     /// The task file could not be loaded: nothing was run, stamped or shown.
     NotLoaded,
-    /// The run took place and the log header was stamped.
+    /// The run took place, did all it set out to do, and the log header was stamped.
     Performed,
+    /// The run took place and the log header was stamped, but some of its work failed: a copy,
+    /// a folder, the archive or the log record.
+    Incomplete,
     /// The run took place; the stamp failed and its error was shown.
     StampFailed,
     /// An error escaped the run; it was shown and nothing was stamped.

@@ -25,7 +25,7 @@ struct RunRequest {
 
 /// What performing a request on the user-interface thread came to.
 struct RunResult {
-    RunOutcome outcome = RunOutcome::Performed;  ///< NotLoaded, Performed or RunFailed
+    RunOutcome outcome = RunOutcome::Performed;  ///< NotLoaded, Performed, Incomplete or RunFailed
     std::string error;
 };
 

@@ -133,7 +133,7 @@ bool serveRequest(RunnerCore& core, const std::string& taskFile, const std::stri
 
     RunOutcome outcome = result->outcome;
     std::string error = result->error;
-    if (outcome == RunOutcome::Performed) {
+    if (outcome == RunOutcome::Performed || outcome == RunOutcome::Incomplete) {
         std::shared_lock gate(core.gate);
         if (!core.open) return false;
         const RunnerServices& s = core.services;

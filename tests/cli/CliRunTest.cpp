@@ -12,6 +12,7 @@
 #include <QStringList>
 
 #include <filesystem>
+#include <functional>
 
 namespace vantle {
 namespace {
@@ -154,11 +155,146 @@ TEST_F(CliRunFixture, FailedStampIsReportedOnStandardError)
     addTask("Docs", '0');
     std::filesystem::remove(folder.host("Log/Docs.log"));
     const CliOutcome result = runCli(folder, {"run", "Docs"});
-    // The run itself took place.
-    EXPECT_EQ(result.code, 0);
+    // The run itself took place, but not all of it succeeded.
+    EXPECT_EQ(result.code, 3);
     EXPECT_EQ(folder.read("data/dst/a.txt"), "alpha");
     EXPECT_EQ(result.err.rfind("vantle-cli: ", 0), 0u) << result.err;
     EXPECT_GT(result.err.size(), std::string("vantle-cli: \n").size());
+}
+
+TEST_F(CliRunFixture, ExitCodeTellsWhatBecameOfTheRun)
+{
+    struct Case {
+        const char* what;
+        char mode;
+        std::function<void()> arrange;
+        int code;
+    };
+    const Case cases[] = {
+        {"Sync, everything copied", '0', [] {}, 0},
+        {"Backup, everything copied", '1', [] {}, 0},
+        {"Zip Backup, archive saved", '2', [] {}, 0},
+        // A file where the source has a folder: the folder and the copy below it fail.
+        {"Sync, a folder and a copy failed", '0', [this] { folder.write("data/dst/sub", "file"); }, 3},
+        // The target folder is a file: no archive can be made in it.
+        {"Zip Backup, archive not written", '2',
+         [this] {
+             std::filesystem::remove_all(folder.host("data/dst"));
+             folder.write("data/dst", "file");
+         },
+         3},
+        {"Backup, target on a drive that is not mapped", '1',
+         [this] { addTask("Docs", '1', {}, "Q:\\Backup"); }, 3},
+        {"Sync, log header cannot be stamped", '0',
+         [this] { folder.write("Log/Docs.log", "only\r\ntwo lines\r\n"); }, 3},
+        {"task file cannot be loaded", '0', [this] { folder.write("Task/Docs.tsk", "0x\r\n"); }, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(folder.host("data"));
+        addTask("Docs", c.mode);
+        c.arrange();
+        const CliOutcome result = runCli(folder, {"run", "Docs"});
+        EXPECT_EQ(result.code, c.code) << result.err;
+        if (c.code != 0) {
+            EXPECT_EQ(result.err.rfind("vantle-cli: ", 0), 0u) << result.err;
+        }
+    }
+}
+
+TEST_F(CliRunFixture, ClosedOrFullStandardOutputIsAnErrorButTheRunFinishes)
+{
+    // A pipe whose reader has gone before the program writes: a Backup's result line meets a
+    // closed pipe. The run must go on to its log stamp and then say what it could not write.
+    addTask("Docs", '1');
+    const char* script =
+        "import os, subprocess, sys\n"
+        "r, w = os.pipe()\n"
+        "os.close(r)\n"
+        "p = subprocess.run(sys.argv[1:], stdout=w, stderr=subprocess.PIPE)\n"
+        "sys.stderr.write(p.stderr.decode())\n"
+        "sys.exit(p.returncode if p.returncode >= 0 else 100 - p.returncode)\n";
+    CliOutcome result = test::runProgram({QStringLiteral("-c"), QString::fromLatin1(script),
+                                          QStringLiteral(VANTLE_CLI_PATH), QStringLiteral("--program-folder"),
+                                          QString::fromStdString(folder.host()), QStringLiteral("run"),
+                                          QStringLiteral("Docs")},
+                                         QStringLiteral("python3"));
+    EXPECT_EQ(result.code, 4) << result.err;
+    EXPECT_NE(result.err.find("cannot write to standard output"), std::string::npos) << result.err;
+    expectSilentStamp("Docs");
+
+    for (const char* command : {"list", "run Docs"}) {
+        SCOPED_TRACE(command);
+        result = test::runProgram({QStringLiteral("-c"), QStringLiteral("exec \"$0\" --program-folder \"$1\" %1 > /dev/full")
+                                                            .arg(QString::fromLatin1(command)),
+                                   QStringLiteral(VANTLE_CLI_PATH), QString::fromStdString(folder.host())},
+                                  QStringLiteral("sh"));
+        EXPECT_EQ(result.code, 4) << result.err;
+    }
+}
+
+/// The progress lines that a run shows on a terminal, in order (the line is rewritten in place).
+std::vector<std::string> progressLines(const std::string& terminal)
+{
+    std::vector<std::string> lines;
+    std::string line;
+    for (const char c : terminal) {
+        if (c == '\r' || c == '\n') {
+            if (line.rfind("files: ", 0) == 0 || line.rfind("packing: ", 0) == 0) lines.push_back(line);
+            line.clear();
+        } else {
+            line += c;
+        }
+    }
+    for (std::string& l : lines) {
+        const std::size_t escape = l.find('\x1b');
+        if (escape != std::string::npos) l.erase(escape);
+    }
+    return lines;
+}
+
+TEST_F(CliRunFixture, ProgressOnATerminalOnlyGrowsAndEndsWithTheFinalCounts)
+{
+    // A file that deflates to more than its size is written again stored: the packing line
+    // must not go back over it.
+    addTask("Docs", '1');
+    std::string noise(6 << 20, '\0');
+    std::uint32_t state = 12345;
+    for (char& byte : noise) {
+        state = state * 1103515245u + 12345u;
+        byte = static_cast<char>(state >> 24);
+    }
+    folder.write("data/src/noise.bin", noise);
+    const auto onTerminal = [&](const char* task) {
+        // `script` gives the program a terminal; what it wrote comes back on standard output.
+        return test::runProgram({QStringLiteral("-qec"),
+                                 QStringLiteral("%1 --program-folder %2 run %3")
+                                     .arg(QStringLiteral(VANTLE_CLI_PATH), QString::fromStdString(folder.host()),
+                                          QString::fromLatin1(task)),
+                                 QStringLiteral("/dev/null")},
+                                QStringLiteral("script"));
+    };
+    CliOutcome result = onTerminal("Docs");
+    ASSERT_EQ(result.code, 0) << result.out << result.err;
+    std::vector<std::string> lines = progressLines(result.out);
+    ASSERT_FALSE(lines.empty()) << result.out;
+    EXPECT_EQ(lines.back().rfind("files: 3 copied, 0 failed, of 3 selected", 0), 0u) << lines.back();
+
+    addTask("Zip", '2');
+    folder.write("data/src/noise.bin", noise);
+    result = onTerminal("Zip");
+    ASSERT_EQ(result.code, 0) << result.out << result.err;
+    lines = progressLines(result.out);
+    int last = -1;
+    for (const std::string& line : lines) {
+        if (line.rfind("packing: ", 0) != 0) continue;
+        const std::size_t open = line.find('(');
+        ASSERT_NE(open, std::string::npos) << line;
+        const int percent = std::stoi(line.substr(open + 1));
+        EXPECT_GE(percent, last) << line;
+        last = percent;
+    }
+    EXPECT_EQ(last, 100);
 }
 
 TEST_F(CliRunFixture, BadArgumentsAreUsageErrors)

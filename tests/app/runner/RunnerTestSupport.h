@@ -50,6 +50,8 @@ inline const char* outcomeName(RunOutcome outcome)
             return "NotLoaded";
         case RunOutcome::Performed:
             return "Performed";
+        case RunOutcome::Incomplete:
+            return "Incomplete";
         case RunOutcome::StampFailed:
             return "StampFailed";
         case RunOutcome::RunFailed:
