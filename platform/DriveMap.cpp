@@ -1,5 +1,7 @@
 #include "platform/DriveMap.h"
 
+#include "platform/FolderChooser.h"
+
 #include <mutex>
 #include <string_view>
 
@@ -155,6 +157,14 @@ std::vector<std::pair<char, UsbVolume>> DriveMap::usbDrives() const
 {
     std::shared_lock lock(m_mutex);
     return {m_usb.begin(), m_usb.end()};
+}
+
+std::string typedFolderInWindowsForm(const DriveMap& drives, const std::string& text)
+{
+    if (text.empty() || text[0] != '/') return text;
+    std::string host = text;
+    while (host.size() > 1 && host.back() == '/') host.pop_back();
+    return drives.toWindows(host).value_or(text);
 }
 
 }  // namespace vantle

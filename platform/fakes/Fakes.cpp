@@ -112,4 +112,34 @@ bool FakeUsbSource::hasChangeHandler() const
     return static_cast<bool>(m_handler);
 }
 
+ScriptedFolderChooser::ScriptedFolderChooser(std::vector<UsbVolume> volumes) { m_drives.update(volumes); }
+
+std::optional<std::string> ScriptedFolderChooser::chooseFolder(const std::string& title, const std::string& start)
+{
+    ShownChooser shown{title, start, !m_answers.empty()};
+    m_shown.push_back(shown);
+    if (m_answers.empty()) return std::nullopt;
+    std::optional<std::string> answer = m_answers.front();
+    m_answers.pop_front();
+    return answer;
+}
+
+std::string ScriptedFolderChooser::typedFolder(const std::string& text) const
+{
+    return typedFolderInWindowsForm(m_drives, text);
+}
+
+void ScriptedFolderChooser::queue(std::optional<std::string> folder) { m_answers.push_back(std::move(folder)); }
+
+std::vector<ShownChooser> ScriptedFolderChooser::shown() const { return m_shown; }
+
+std::vector<ShownChooser> ScriptedFolderChooser::unexpected() const
+{
+    std::vector<ShownChooser> result;
+    for (const ShownChooser& one : m_shown) {
+        if (!one.expected) result.push_back(one);
+    }
+    return result;
+}
+
 }  // namespace vantle

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "platform/DateTime.h"
+#include "platform/DriveMap.h"
+#include "platform/FolderChooser.h"
 #include "platform/MessageBox.h"
 #include "platform/UsbSource.h"
 
@@ -9,6 +11,7 @@
 #include <functional>
 #include <initializer_list>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -66,6 +69,35 @@ private:
     mutable std::mutex m_mutex;
     std::deque<MsgAnswer> m_answers;
     std::vector<ShownBox> m_shown;
+};
+
+/// One folder browser that a ScriptedFolderChooser was asked to open.
+struct ShownChooser {
+    std::string title;
+    std::string start;
+    bool expected = true;  ///< an answer was queued for it
+};
+
+/// A folder browser that answers as the test queues: a folder in Windows form, or nullopt for
+/// Cancel. A browser opened with nothing queued is cancelled and recorded as unexpected. A typed
+/// folder is read through a drive map that holds the test's USB volumes (none: C: is "/").
+class ScriptedFolderChooser final : public IFolderChooser {
+public:
+    ScriptedFolderChooser() = default;
+    explicit ScriptedFolderChooser(std::vector<UsbVolume> volumes);
+
+    std::optional<std::string> chooseFolder(const std::string& title, const std::string& start) override;
+    std::string typedFolder(const std::string& text) const override;
+
+    /// Queues the answer of the next browser.
+    void queue(std::optional<std::string> folder);
+    std::vector<ShownChooser> shown() const;
+    std::vector<ShownChooser> unexpected() const;
+
+private:
+    DriveMap m_drives;
+    std::deque<std::optional<std::string>> m_answers;
+    std::vector<ShownChooser> m_shown;
 };
 
 /// A USB source with the volumes the test sets.

@@ -5,7 +5,7 @@
 #include "app/SaveDat.h"
 #include "app/TaskDetails.h"
 #include "app/TaskFiles.h"
-#include "tests/app/ProgramFolderFixture.h"
+#include "tests/support/ProgramFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "app/TfrmLog.h"
 #include "app/TfrmMain.h"
 #include "platform/fakes/Fakes.h"
-#include "tests/app/ProgramFolderFixture.h"
+#include "tests/support/ProgramFolder.h"
 #include "tests/app/WindowTestSupport.h"
 #include "tests/usb/UsbTestSupport.h"
 

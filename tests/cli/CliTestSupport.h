@@ -2,7 +2,7 @@
 
 // Runs the built vantle-cli (VANTLE_CLI_PATH, set by the cli tests' CMake file) as a program.
 
-#include "tests/app/ProgramFolderFixture.h"
+#include "tests/support/ProgramFolder.h"
 
 #include <QProcess>
 #include <QString>

@@ -43,5 +43,36 @@ TEST(ScriptedMessageBox, AnswersFromTheScriptAndRecordsEveryBox)
     EXPECT_EQ(boxes.pending(), 0u);
 }
 
+TEST(FolderChooser, TypedHostFoldersTakeTheirWindowsFormAndTheScriptAnswersTheBrowser)
+{
+    ScriptedFolderChooser chooser({UsbVolume{"/media/me/STICK", "USBSTOR\\Disk&Ven_A&Prod_B&Rev_1\\1&0"}});
+    struct Case {
+        const char* typed;
+        const char* taken;
+    };
+    const Case cases[] = {
+        {"/media/me/STICK/Backup", "D:\\Backup"},
+        {"/media/me/STICK/", "D:\\"},
+        {"/home/me/Docs/", "C:\\home\\me\\Docs"},
+        {"/", "C:\\"},
+        {"E:\\Backup", "E:\\Backup"},  // Windows form: as typed
+        {"USB:\\Backup", "USB:\\Backup"},
+        {"relative/path", "relative/path"},
+        {"", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(chooser.typedFolder(c.typed), c.taken) << c.typed;
+
+    chooser.queue(std::string("D:\\Backup"));
+    chooser.queue(std::nullopt);
+    EXPECT_EQ(chooser.chooseFolder("Select target folder", "C:\\"), std::optional<std::string>("D:\\Backup"));
+    EXPECT_EQ(chooser.chooseFolder("Select source folder", ""), std::nullopt);
+    EXPECT_TRUE(chooser.unexpected().empty());
+    EXPECT_EQ(chooser.chooseFolder("Unasked", ""), std::nullopt);
+    ASSERT_EQ(chooser.unexpected().size(), 1u);
+    EXPECT_EQ(chooser.unexpected()[0].title, "Unasked");
+    ASSERT_EQ(chooser.shown().size(), 3u);
+    EXPECT_EQ(chooser.shown()[0].title, "Select target folder");
+}
+
 }  // namespace
 }  // namespace vantle

@@ -5,7 +5,7 @@
 #include "engine/TInteractiveEngine.h"
 #include "platform/DateTime.h"
 #include "platform/fakes/Fakes.h"
-#include "tests/app/ProgramFolderFixture.h"
+#include "tests/support/ProgramFolder.h"
 #include "tests/support/NullRunView.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "app/ProgramFolder.h"
 #include "platform/DriveMap.h"
 #include "platform/HostPlatform.h"
 #include "tests/support/HostFolder.h"
@@ -21,8 +20,11 @@ public:
         if (!made.empty())
             m_host = made + "/";
         m_fs = makeHostFileSystem(m_drives);
-        if (!m_host.empty())
-            m_windows = programFolderFromHost(m_drives, m_host).value_or(std::string());
+        if (!m_host.empty()) {
+            // The program folder's Windows form, with its trailing backslash.
+            m_windows = m_drives.toWindows(m_host.substr(0, m_host.size() - 1)).value_or(std::string());
+            if (!m_windows.empty()) m_windows += '\\';
+        }
     }
     ~TempProgramFolder() { removeHostFolder(m_host); }
     TempProgramFolder(const TempProgramFolder&) = delete;
