@@ -37,10 +37,11 @@ std::string sizeText(double bytes)
     return text;
 }
 
-/// The progress line on a terminal: rewritten in place, ended by finish().
-class TerminalProgress final : public IRunProgress {
+/// What a silent run reports on standard error: on a terminal, the progress line, rewritten in
+/// place and ended by finish(); everywhere, the folders that the run leaves out.
+class ErrorReport final : public IRunProgress {
 public:
-    explicit TerminalProgress(std::ostream& err) : m_err(err) { m_clock.start(); }
+    ErrorReport(std::ostream& err, bool terminal) : m_err(err), m_terminal(terminal) { m_clock.start(); }
 
     void copyPassStarting(std::size_t files) override
     {
@@ -63,6 +64,12 @@ public:
         show(done == total);
     }
 
+    void folderLeftOut(const std::string& text) override
+    {
+        finish();
+        m_err << "vantle-cli: " << text << '\n' << std::flush;
+    }
+
     /// Shows the final counts and ends the line, so that what follows starts on a line of
     /// its own.
     void finish()
@@ -76,6 +83,7 @@ public:
 private:
     void show(bool now)
     {
+        if (!m_terminal) return;
         if (!now && m_shown && m_lastShown.isValid() && m_lastShown.elapsed() < 100) return;
         m_lastShown.start();
         const double seconds = std::max(0.001, static_cast<double>(m_clock.elapsed()) / 1000.0);
@@ -96,6 +104,7 @@ private:
     }
 
     std::ostream& m_err;
+    const bool m_terminal;
     QElapsedTimer m_clock;
     QElapsedTimer m_lastShown;
     bool m_shown = false;
@@ -111,7 +120,7 @@ private:
 /// standard error; every box is answered as if closed at once.
 class CliMessageBox final : public IMessageBox {
 public:
-    CliMessageBox(std::ostream& out, std::ostream& err, TerminalProgress* progress)
+    CliMessageBox(std::ostream& out, std::ostream& err, ErrorReport* progress)
         : m_out(out), m_err(err), m_progress(progress)
     {
     }
@@ -136,7 +145,7 @@ public:
 private:
     std::ostream& m_out;
     std::ostream& m_err;
-    TerminalProgress* m_progress;
+    ErrorReport* m_progress;
 };
 
 /// Waits in an event loop until the requests have ended.
@@ -271,12 +280,11 @@ int runCommand(CliContext& context, const std::vector<std::string>& arguments)
         driveGiven ? std::nullopt : usbIdentityOf(context.fs, taskFilePath(context.programFolder, name));
 
     SystemClock clock;
-    std::unique_ptr<TerminalProgress> progress;
-    if (standardErrorIsTerminal()) progress = std::make_unique<TerminalProgress>(context.err);
-    CliMessageBox messages(context.out, context.err, progress.get());
+    ErrorReport report(context.err, standardErrorIsTerminal());
+    CliMessageBox messages(context.out, context.err, &report);
     RequestEnds ends;
     RunnerServices services{context.fs, clock, RegionalFormats::system(), context.programFolder, messages};
-    services.progress = progress.get();
+    services.progress = &report;
     services.observer = &ends;
     std::vector<RunOutcome> outcomes;
     {
@@ -315,7 +323,7 @@ int runCommand(CliContext& context, const std::vector<std::string>& arguments)
                 break;
         }
     }
-    if (progress) progress->finish();
+    report.finish();
     if (code == kExitFailed)
         context.err << "vantle-cli: the task \"" << name << "\" could not be loaded\n";
     else if (code == kExitIncomplete)

@@ -342,8 +342,22 @@ void FileSelection::ListFiles(const std::string& root, const std::vector<std::st
     walkFrom(root, sink);
 }
 
+void FileSelection::leaveOut(const std::string& root, const std::string& folder)
+{
+    m_leftOut.emplace_back(withBackslash(root), folder);
+}
+
 void FileSelection::walkFrom(const std::string& root, Sink sink) const
 {
+    std::vector<std::string> leftOut;
+    const std::string base = withBackslash(root);
+    for (const auto& [walkRoot, folder] : m_leftOut) {
+        if (walkRoot != base)
+            continue;
+        if (withBackslash(folder) == base)
+            return;  // the whole root is left out: nothing is searched
+        leftOut.push_back(folder);
+    }
     // Folders below the root are searched ahead where the file system allows it.
     std::optional<SearchAhead> ahead;
     if (sink.index && m_includeSubfolders && m_fs.concurrentSearches()) {
@@ -354,10 +368,11 @@ void FileSelection::walkFrom(const std::string& root, Sink sink) const
             // No thread to be had: every folder is searched in its turn.
         }
     }
-    walk(root, sink, nullptr);
+    walk(root, sink, nullptr, leftOut);
 }
 
-void FileSelection::walk(const std::string& root, const Sink& sink, FolderSearch* searched) const
+void FileSelection::walk(const std::string& root, const Sink& sink, FolderSearch* searched,
+                         const std::vector<std::string>& leftOut) const
 {
     const std::string base = withBackslash(root);
     std::vector<SearchRec> entries;
@@ -372,16 +387,26 @@ void FileSelection::walk(const std::string& root, const Sink& sink, FolderSearch
         return;
     }
     // Every folder that the walk will enter is handed to the helper first, in walk order.
+    // A left-out folder is passed over as if the search had not returned it; only entries
+    // with the directory bit can be one.
+    const auto isLeftOut = [&leftOut, &base](const SearchRec& entry) {
+        return (entry.attr & faDirectory) != 0 &&
+               std::any_of(leftOut.begin(), leftOut.end(), [&](const std::string& folder) {
+                   return folder.size() == base.size() + entry.name.size() &&
+                          folder.compare(0, base.size(), base) == 0 &&
+                          folder.compare(base.size(), std::string::npos, entry.name) == 0;
+               });
+    };
     std::vector<std::shared_ptr<FolderSearch>> subfolders;
     if (sink.ahead) {
         for (const SearchRec& entry : entries) {
-            if (entry.name != "." && entry.name != ".." && searchable(entry))
+            if (entry.name != "." && entry.name != ".." && searchable(entry) && !isLeftOut(entry))
                 subfolders.push_back(sink.ahead->post(base + entry.name + "\\*.*"));
         }
     }
     std::size_t nextSubfolder = 0;
     for (const SearchRec& entry : entries) {
-        if (entry.name == "." || entry.name == "..")
+        if (entry.name == "." || entry.name == ".." || isLeftOut(entry))
             continue;
         std::string path = base + entry.name;
         const bool countsAsFolder = entry.attr == faDirectory;
@@ -410,7 +435,7 @@ void FileSelection::walk(const std::string& root, const Sink& sink, FolderSearch
             }
         }
         if (m_includeSubfolders && searchable(entry))
-            walk(path, sink, sink.ahead ? subfolders[nextSubfolder++].get() : nullptr);
+            walk(path, sink, sink.ahead ? subfolders[nextSubfolder++].get() : nullptr, leftOut);
     }
     if (sink.index)
         sink.index->folderSearched(base.substr(0, base.size() - 1), folder, std::move(entries));

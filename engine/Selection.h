@@ -135,6 +135,14 @@ class FileSelection {
 public:
     FileSelection(const IFileSystem& fs, bool includeSubfolders);
 
+    /// Every walk of `root` leaves the folder `folder` out, with everything below it: neither it
+    /// nor anything below it is listed or searched (an index learns only that it exists, from
+    /// its parent's search). `folder` is a path as the walk forms it (the root, a backslash,
+    /// names); the root itself leaves the whole walk empty. Walks of other roots are not
+    /// affected. For a root that lies inside the other root of a run, so that the run never
+    /// copies or packs its own results.
+    void leaveOut(const std::string& root, const std::string& folder);
+
     /// Appends every folder below `root`; with a non-empty `inclusion`, a folder once for every
     /// item that covers it (see folderInclusionMatches).
     void ListFolders(const std::string& root, const std::vector<std::string>& inclusion,
@@ -176,11 +184,15 @@ private:
     };
     /// A walk from `root`, with a helper that searches ahead where that can be had.
     void walkFrom(const std::string& root, Sink sink) const;
-    /// Walks `root`; `searched` is its search handed to `sink.ahead` (null: searched here).
-    void walk(const std::string& root, const Sink& sink, FolderSearch* searched) const;
+    /// Walks `root`; `searched` is its search handed to `sink.ahead` (null: searched here);
+    /// `leftOut` are the folders that this walk passes over.
+    void walk(const std::string& root, const Sink& sink, FolderSearch* searched,
+              const std::vector<std::string>& leftOut) const;
 
     const IFileSystem& m_fs;
     bool m_includeSubfolders;
+    /// Folders left out of walks: the walk's root (with a trailing backslash) and the folder.
+    std::vector<std::pair<std::string, std::string>> m_leftOut;
 };
 
 }  // namespace vantle

@@ -64,6 +64,11 @@ std::string TInteractiveEngine::copyEntry(const std::string& from, const std::st
     return "copy from :" + from + " \ncopy to :" + to + " \n" + (ok ? "completed" : "failed") + "\n";
 }
 
+void TInteractiveEngine::folderLeftOut(const std::string& /*folder*/, const std::string& entry)
+{
+    m_view.addLine(entry.substr(0, entry.find('\n')));
+}
+
 void TInteractiveEngine::syncFolderAttempted(const std::string& folder, bool made)
 {
     if (!made)

@@ -41,6 +41,7 @@ protected:
     std::string openingEntry(const std::string& dateTime) const override;
     std::string copyEntry(const std::string& from, const std::string& to, bool ok) const override;
     bool preparesTargetAfterNewSource() const override { return true; }
+    void folderLeftOut(const std::string& folder, const std::string& entry) override;
     void syncFolderAttempted(const std::string& folder, bool made) override;
     bool backupMakesFolders() const override { return includeSubfolders(); }
     void backupFolderStarting(const std::string& folder) override;

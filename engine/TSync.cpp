@@ -105,6 +105,7 @@ bool TSync::LoadTask(const std::string& taskFile)
         const std::string* target = lineAt(lines, 2);
         if (!target)
             return false;
+        m_storedTarget = *target;
         if (code == '0') {
             m_mode = SyncMode::Sync;
             provisional = *target;
@@ -242,6 +243,7 @@ void TSync::PrepareFolders(const std::string& source, const std::string& target,
 void TSync::RunTask()
 {
     addEntry(openingEntry(dateTimeText(m_context.clock.now(), m_context.formats)));
+    leaveOutNestedRoots();
     switch (m_mode) {
     case SyncMode::Sync:
         runSync();
@@ -255,21 +257,67 @@ void TSync::RunTask()
     }
 }
 
+void TSync::leaveOutNestedRoots()
+{
+    m_leftOut.clear();
+    // Backup and Zip Backup: the target folder as stored, without the dated name, so that the
+    // earlier dated folders and archives stay out as well.
+    std::string target = m_targetRoot;
+    if (m_mode != SyncMode::Sync) {
+        target = m_storedTarget;
+        if (beginsWithUsb(target))
+            target = m_targetRoot.empty() || beginsWithUsb(m_targetRoot) ? std::string()
+                                                                         : m_targetRoot.substr(0, 1) + target.substr(3);
+    }
+    if (m_sourceRoot.empty() || target.empty() || beginsWithUsb(target))
+        return;
+    const IFileSystem& fs = m_context.fs;
+    if (const std::optional<std::string> below = fs.pathWithin(m_sourceRoot, target)) {
+        // The target inside the source. One folder as both: both walks are empty.
+        const std::string folder = below->empty() ? m_sourceRoot : joinPath(m_sourceRoot, *below);
+        m_leftOut.emplace_back(m_sourceRoot, folder);
+        if (below->empty() && m_mode == SyncMode::Sync)
+            m_leftOut.emplace_back(m_targetRoot, m_targetRoot);
+        const std::string entry = "Skip target directory inside source :" + folder + "\n";
+        addEntry(entry);
+        folderLeftOut(folder, entry);
+        return;
+    }
+    // The source inside the target: only a Sync run lists the target side.
+    if (m_mode != SyncMode::Sync)
+        return;
+    if (const std::optional<std::string> below = fs.pathWithin(m_targetRoot, m_sourceRoot)) {
+        const std::string folder = joinPath(m_targetRoot, *below);
+        m_leftOut.emplace_back(m_targetRoot, folder);
+        const std::string entry = "Skip source directory inside target :" + folder + "\n";
+        addEntry(entry);
+        folderLeftOut(folder, entry);
+    }
+}
+
+FileSelection TSync::selection() const
+{
+    FileSelection walks(m_context.fs, m_filters.includeSubfolders);
+    for (const auto& [root, folder] : m_leftOut)
+        walks.leaveOut(root, folder);
+    return walks;
+}
+
 SideSelection TSync::selectSide(const std::string& root, WalkIndex* index) const
 {
-    return FileSelection(m_context.fs, m_filters.includeSubfolders).selectSide(root, m_filters, index);
+    return selection().selectSide(root, m_filters, index);
 }
 
 void TSync::ListFolders(const std::string& root, const std::vector<std::string>& inclusion,
                         std::vector<std::string>& out) const
 {
-    FileSelection(m_context.fs, m_filters.includeSubfolders).ListFolders(root, inclusion, out);
+    selection().ListFolders(root, inclusion, out);
 }
 
 void TSync::ListFiles(const std::string& root, const std::vector<std::string>& inclusion,
                       std::vector<std::string>& out) const
 {
-    FileSelection(m_context.fs, m_filters.includeSubfolders).ListFiles(root, inclusion, out);
+    selection().ListFiles(root, inclusion, out);
 }
 
 void TSync::ExcludeByExtension(const std::vector<std::string>& in, const std::vector<std::string>& exclusion,
@@ -382,7 +430,7 @@ void TSync::runBackup()
     const SideSelection source = selectSide(m_sourceRoot, &index);
     // The dated folder is new as a rule; a walk of it costs little and answers every
     // "is there a file" of the copy pass.
-    FileSelection(m_context.fs, m_filters.includeSubfolders).indexTree(m_targetRoot, index);
+    selection().indexTree(m_targetRoot, index);
     const IndexLoan loan(m_index, index);
     if (backupMakesFolders()) {
         for (const std::string& folder : source.folders) {
@@ -721,6 +769,8 @@ std::string TSync::copyEntry(const std::string& from, const std::string& to, boo
 {
     return "copy from :" + from + "\ncopy to :" + to + "\n" + (ok ? "completed" : "failed") + "\n";
 }
+
+void TSync::folderLeftOut(const std::string& /*folder*/, const std::string& /*entry*/) {}
 
 void TSync::syncFolderAttempted(const std::string& folder, bool /*made*/)
 {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vantle {
@@ -118,6 +119,10 @@ protected:
     /// Whether `PrepareFolders` goes on to the target after it made the missing source folder.
     virtual bool preparesTargetAfterNewSource() const { return false; }
 
+    /// One root of the run lies inside the other, so `folder` is left out of a walk of the run;
+    /// `entry` is the log entry that says so, already added.
+    virtual void folderLeftOut(const std::string& folder, const std::string& entry);
+
     /// Sync mode: a missing folder was (or could not be) made on the other side.
     virtual void syncFolderAttempted(const std::string& folder, bool made);
 
@@ -153,6 +158,11 @@ private:
     void runBackup();
     void runZipBackup();
     bool packArchive(const SideSelection& source);
+    /// Where one root of the run lies inside the other, leaves the inner one out of the outer
+    /// one's walks and logs it.
+    void leaveOutNestedRoots();
+    /// The walks of the run, with the folders they leave out.
+    FileSelection selection() const;
     SideSelection selectSide(const std::string& root, WalkIndex* index) const;
     bool createFolder(const std::string& path);
     bool folderExists(const std::string& path) const;
@@ -168,6 +178,11 @@ private:
     bool m_logOn = false;
     std::string m_sourceRoot;
     std::string m_targetRoot;
+    /// The task's target folder as stored (line 2); a Backup or Zip Backup run adds its dated
+    /// name to it.
+    std::string m_storedTarget;
+    /// Folders that the walks of this run leave out: the root of the walk and the folder.
+    std::vector<std::pair<std::string, std::string>> m_leftOut;
     SelectionFilters m_filters;
     std::string m_zipPassword;
     std::vector<std::string> m_entries;

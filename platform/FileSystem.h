@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -115,10 +116,26 @@ public:
     virtual std::unique_ptr<IReadStream> openRead(const std::string& path) const = 0;
     virtual std::unique_ptr<IWriteStream> createWhole(const std::string& path) = 0;
 
+    /// Where the folder `inner` lies within the folder `outer`, both taken as the host sees them
+    /// (through the drive map, every link resolved; a path that does not exist yet as far as it
+    /// exists): the path of `inner` below `outer` in Windows form (sub\deeper), "" when the
+    /// two are one folder, nothing when `inner` lies elsewhere or that cannot be told. By
+    /// default the Windows paths are compared as they stand.
+    virtual std::optional<std::string> pathWithin(const std::string& outer, const std::string& inner) const;
+
     /// Bit n set for every mapped drive letter ('A' + n).
     virtual std::uint32_t logicalDrives() const = 0;
     /// `root` is like "D:\".
     virtual DriveType driveType(const std::string& root) const = 0;
 };
+
+/// IFileSystem::pathWithin on Windows paths as they stand: no drive map, no links; a trailing
+/// backslash does not count, and letters compare exactly.
+std::optional<std::string> windowsPathWithin(const std::string& outer, const std::string& inner);
+
+inline std::optional<std::string> IFileSystem::pathWithin(const std::string& outer, const std::string& inner) const
+{
+    return windowsPathWithin(outer, inner);
+}
 
 }  // namespace vantle

@@ -30,6 +30,12 @@ ReportingSync::ReportingSync(EngineContext context, IMessageBox& messages, IRunP
 
 ReportingSync::~ReportingSync() = default;
 
+void ReportingSync::folderLeftOut(const std::string& folder, const std::string& entry)
+{
+    TSync::folderLeftOut(folder, entry);
+    m_progress.folderLeftOut(entry.substr(0, entry.find('\n')));
+}
+
 void ReportingSync::copyPassStarting(std::size_t count)
 {
     TSync::copyPassStarting(count);

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace vantle {
 
@@ -16,6 +17,9 @@ public:
     virtual void fileCopied(std::uint64_t bytes, bool ok) = 0;
     /// A Zip Backup run packs: `done` of `total` bytes of the selected files.
     virtual void archiveProgress(std::uint64_t done, std::uint64_t total) = 0;
+    /// The run leaves a folder out because one of its roots lies inside the other; `text` is
+    /// the log entry that says so, without its line feed.
+    virtual void folderLeftOut(const std::string& text) = 0;
 };
 
 }  // namespace vantle

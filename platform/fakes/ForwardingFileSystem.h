@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,12 @@ public:
     std::unique_ptr<IWriteStream> createWhole(const std::string& path) override
     {
         return m_real.createWhole(path);
+    }
+
+    /// Handed on in both forwardings: it is no search or copy.
+    std::optional<std::string> pathWithin(const std::string& outer, const std::string& inner) const override
+    {
+        return m_real.pathWithin(outer, inner);
     }
 
     std::uint32_t logicalDrives() const override { return m_real.logicalDrives(); }

@@ -11,6 +11,7 @@
 // process that wrote it has ended.
 
 #include "platform/HostPlatform.h"
+#include "platform/linux/HostPaths.h"
 
 #include <algorithm>
 #include <atomic>
@@ -697,6 +698,11 @@ public:
         if (!temp.valid())
             return nullptr;
         return std::make_unique<HostWriteStream>(std::move(temp), std::move(target));
+    }
+
+    std::optional<std::string> pathWithin(const std::string& outer, const std::string& inner) const override
+    {
+        return hostPathWithin(m_drives, outer, inner);
     }
 
     std::uint32_t logicalDrives() const override { return m_drives.logicalDrives(); }

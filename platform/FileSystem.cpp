@@ -1,0 +1,29 @@
+#include "platform/FileSystem.h"
+
+namespace vantle {
+
+namespace {
+
+std::string withoutTrailingBackslashes(std::string path)
+{
+    while (!path.empty() && path.back() == '\\')
+        path.pop_back();
+    return path;
+}
+
+}  // namespace
+
+std::optional<std::string> windowsPathWithin(const std::string& outer, const std::string& inner)
+{
+    const std::string from = withoutTrailingBackslashes(outer);
+    const std::string path = withoutTrailingBackslashes(inner);
+    if (from.empty() || path.empty())
+        return std::nullopt;
+    if (path == from)
+        return std::string();
+    if (path.size() > from.size() + 1 && path.compare(0, from.size(), from) == 0 && path[from.size()] == '\\')
+        return path.substr(from.size() + 1);
+    return std::nullopt;
+}
+
+}  // namespace vantle
