@@ -2,6 +2,7 @@
 // mode, both engines, two runs in one minute and two runs a minute apart. The first run copies or
 // packs the source's own files once; the second adds nothing of the first run's results.
 
+#include "engine/Selection.h"
 #include "engine/TInteractiveEngine.h"
 #include "engine/TSync.h"
 
@@ -9,6 +10,7 @@
 
 #include "platform/LineFile.h"
 #include "platform/fakes/Fakes.h"
+#include "platform/fakes/ForwardingFileSystem.h"
 
 #include <gtest/gtest.h>
 
@@ -272,6 +274,77 @@ protected:
             EXPECT_EQ(std::count(log.begin(), log.end(), entry.substr(0, entry.size() - 1)), 2);
     }
 };
+
+// ---- The walk that leaves a folder out ----------------------------------------------------------
+
+/// The entries of `list` that are neither `folder` nor below it, in their order.
+Strings without(const Strings& list, const std::string& folder)
+{
+    Strings kept;
+    for (const std::string& path : list) {
+        if (path != folder && path.rfind(folder + "\\", 0) != 0)
+            kept.push_back(path);
+    }
+    return kept;
+}
+
+TEST(LeftOutFolder, TheWalkPassesOverItAndListsEverythingElseInTheSameOrder)
+{
+    test::TempFolder dir;
+    for (const char* file : {"r/a.txt", "r/bk/x.txt", "r/bk/deep/y.txt", "r/s/b.txt", "r/s/bk/z.txt", "r/bkk/w.txt",
+                             "r/bk.txt", "r/.h/v.txt", "r/s/t/u.txt"})
+        dir.put(file, file, kOld);
+    const std::string root = dir.win("r");
+    SelectionFilters filters;
+    filters.includeSubfolders = true;
+    // The plain walk (no index, no helper) and the walk with its index and search-ahead helper.
+    ForwardingFileSystem plain(dir.fs(), Forwarding::PlainOnly);
+    for (const bool helped : {false, true}) {
+        for (const char* leftOut : {"r/bk", "r/s/bk", "r/s"}) {
+            SCOPED_TRACE(std::string(leftOut) + (helped ? ", helped walk" : ", plain walk"));
+            const IFileSystem& fs = helped ? dir.fs() : plain;
+            const std::string folder = dir.win(leftOut);
+            WalkIndex fullIndex;
+            const SideSelection full = FileSelection(fs, true).selectSide(root, filters, &fullIndex);
+            FileSelection walks(fs, true);
+            walks.leaveOut(root, folder);
+            WalkIndex index;
+            const SideSelection side = walks.selectSide(root, filters, &index);
+            EXPECT_EQ(side.folders, without(full.folders, folder));
+            EXPECT_EQ(side.files, without(full.files, folder));
+            EXPECT_LT(side.files.size(), full.files.size());
+            Strings listed;
+            walks.ListFiles(root, {}, listed);
+            EXPECT_EQ(listed, side.files);
+            // The folder is known to be there, nothing below it is known.
+            EXPECT_EQ(index.usable(), helped);
+            if (helped) {
+                EXPECT_EQ(index.folderExists(folder), true);
+                EXPECT_EQ(index.presence(folder + "\\z.txt"), WalkIndex::Presence::Unknown);
+                EXPECT_EQ(index.presence(folder + "\\x.txt"), WalkIndex::Presence::Unknown);
+                EXPECT_EQ(index.presence(root + "\\a.txt"), WalkIndex::Presence::File);
+            }
+            // A walk of the left-out folder itself (the other root of a run) is whole.
+            Strings inner;
+            walks.ListFiles(folder, {}, inner);
+            Strings innerFull;
+            FileSelection(fs, true).ListFiles(folder, {}, innerFull);
+            EXPECT_EQ(inner, innerFull);
+            EXPECT_FALSE(inner.empty());
+        }
+        // The root itself: nothing is searched or listed.
+        const IFileSystem& fs = helped ? dir.fs() : plain;
+        FileSelection walks(fs, true);
+        walks.leaveOut(root + "\\", root);
+        WalkIndex index;
+        const SideSelection side = walks.selectSide(root, filters, &index);
+        EXPECT_TRUE(side.folders.empty());
+        EXPECT_TRUE(side.files.empty());
+        EXPECT_EQ(index.presence(root + "\\a.txt"), WalkIndex::Presence::Unknown);
+    }
+}
+
+// ---- Runs --------------------------------------------------------------------------------------
 
 TEST_F(NestedRoots, EveryModeCopiesOrPacksTheSourcesOwnFilesOnceAndTheTreeStopsGrowing)
 {

@@ -587,6 +587,23 @@ const RunCase kCases[] = {
      '0', true, {}, {}, {}, {}, "src", "lnk"},
     {"one folder as source and target",
      [](test::TempFolder& d) { put(d, "src/a.txt", kNew); }, '0', true, {}, {}, {}, {}, "src", "src"},
+    {"a source inside the target",
+     [](test::TempFolder& d) {
+         put(d, "dst/in/a.txt", kNew);
+         put(d, "dst/in/s/b.txt", kOld);
+         put(d, "dst/a.txt", kOld);
+         put(d, "dst/t/c.txt", kNew);
+     },
+     '0', true, {}, {}, {}, {}, "dst/in", "dst", {}, "", false, 2},
+    {"Backup into a folder of its source, twice in one minute",
+     [](test::TempFolder& d) {
+         put(d, "src/a.txt", kNew);
+         put(d, "src/s/b.txt", kOld);
+         d.makeFolder("src/bb");
+     },
+     '1', true, {}, {}, {}, {}, "src", "src/bb", {}, "", false, 2},
+    {"Backup into its own source folder",
+     [](test::TempFolder& d) { put(d, "src/a.txt", kNew); }, '1', true, {}, {}, {}, {}, "src", "src"},
     {"Backup twice in one minute copies only newer files the second time",
      [](test::TempFolder& d) {
          put(d, "src/a.txt", kNew);
