@@ -11,6 +11,7 @@
 #include <QProcess>
 #include <QStringList>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 
@@ -129,6 +130,48 @@ TEST_F(CliRunFixture, ZipBackupRunMakesAnEncryptedArchiveAndStamps)
     ASSERT_TRUE(wrong.waitForFinished(60000));
     EXPECT_NE(wrong.readAllStandardOutput().toStdString(), "alpha");
     expectSilentStamp("Docs");
+}
+
+TEST_F(CliRunFixture, ATargetInsideTheSourceIsLeftOutAndStandardErrorSaysSo)
+{
+    // Backup and Zip Backup leave out the stored target folder, so an earlier result stays out.
+    const struct {
+        char mode;
+        const char* target;
+        const char* result;  ///< what the run makes in the target, "" the copies themselves
+    } cases[] = {{'0', "data/src/bk", ""}, {'1', "data/src/bb", "Docs~"}, {'2', "data/src/zz", "Docs~"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.target);
+        addTask("Docs", c.mode, {}, folder.win(c.target));
+        folder.makeFolder(c.target);
+        folder.write(std::string(c.target) + "/earlier/old.txt", "an earlier result");
+        const std::string skip = "Skip target directory inside source :" + folder.win(c.target);
+        const CliOutcome result = runCli(folder, {"run", "Docs"});
+        EXPECT_EQ(result.code, 0) << result.err;
+        EXPECT_EQ(result.err, "vantle-cli: " + skip + "\n");
+        const auto log = logLines("Docs");
+        EXPECT_EQ(std::count(log.begin(), log.end(), skip), 1);
+        // Nothing of the target went into the run: no target below the target, no earlier result.
+        EXPECT_FALSE(folder.exists(std::string(c.target) + "/bk"));
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(folder.host(c.target))) {
+            const std::string path = entry.path().string();
+            EXPECT_EQ(path.find("/earlier/", path.find("/earlier/") + 1), std::string::npos) << path;
+            EXPECT_EQ(path.find("/Docs~", path.find("/Docs~") + 1), std::string::npos) << path;
+        }
+        if (c.mode == '0') {
+            EXPECT_EQ(folder.read(std::string(c.target) + "/sub/b.txt"), "beta");
+        }
+        for (const auto& entry : std::filesystem::directory_iterator(folder.host(c.target))) {
+            if (entry.path().extension() != ".zip") continue;
+            QProcess list;
+            list.start(QStringLiteral("unzip"), {QStringLiteral("-Z1"), QString::fromStdString(entry.path().string())});
+            ASSERT_TRUE(list.waitForFinished(60000));
+            const std::string names = list.readAllStandardOutput().toStdString();
+            EXPECT_NE(names.find("sub/b.txt"), std::string::npos) << names;
+            EXPECT_EQ(names.find("earlier"), std::string::npos) << names;
+        }
+        std::filesystem::remove_all(folder.host("data"));
+    }
 }
 
 TEST_F(CliRunFixture, UsbTargetTakesTheDriveLetterGiven)

@@ -10,6 +10,7 @@
 #include <ctime>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <set>
 
 #include <fcntl.h>
@@ -478,6 +479,75 @@ TEST_F(HostFileSystemTest, DrivesComeFromTheDriveMapWithAUsbVolume)
     ASSERT_TRUE(m_fs->copyFile("D:\\Backup\\a", "D:\\b", false));
     EXPECT_EQ(readHostFile(m_dir.host("b")), "on the stick");
     EXPECT_FALSE(m_fs->writeFile("E:\\a", "no such drive"));
+}
+
+TEST_F(HostFileSystemTest, PathWithinComparesTheHostFoldersWithEveryLinkResolved)
+{
+    std::filesystem::create_directories(m_dir.host("src/sub/deep"));
+    std::filesystem::create_directories(m_dir.host("src2"));
+    std::filesystem::create_directories(m_dir.host("stick/bk"));
+    std::filesystem::create_directory_symlink(m_dir.host("src"), m_dir.host("lnk"));
+    std::filesystem::create_directory_symlink("src/sub", m_dir.host("rel"));  // relative to its folder
+    std::filesystem::create_directory_symlink(m_dir.host("loop"), m_dir.host("loop"));
+    m_drives.update({UsbVolume{m_dir.host("stick"), "USBSTOR\\Disk&Ven_Test&Prod_Stick&Rev_1.00\\0001&0"}});
+    const std::string host = std::filesystem::canonical(m_dir.host()).string();
+    std::string below = host.substr(1);
+    std::replace(below.begin(), below.end(), '/', '\\');
+    struct Case {
+        std::string outer;
+        std::string inner;
+        std::optional<std::string> within;
+    };
+    const Case cases[] = {
+        {m_dir.win("src"), m_dir.win("src"), ""},
+        {m_dir.win("src") + "\\", m_dir.win("src"), ""},
+        {m_dir.win("src"), m_dir.win("src\\sub\\deep"), "sub\\deep"},
+        {m_dir.win("src"), m_dir.win("src\\sub\\deep") + "\\", "sub\\deep"},
+        {m_dir.win("src"), m_dir.win("src2"), std::nullopt},  // a name that only begins alike
+        {m_dir.win("src\\sub"), m_dir.win("src"), std::nullopt},
+        {m_dir.win("src2"), m_dir.win("src"), std::nullopt},
+        // Links resolved on either side, also a relative one.
+        {m_dir.win("lnk"), m_dir.win("src\\sub"), "sub"},
+        {m_dir.win("src"), m_dir.win("lnk\\sub\\deep"), "sub\\deep"},
+        {m_dir.win("lnk"), m_dir.win("src"), ""},
+        {m_dir.win("src"), m_dir.win("rel\\deep"), "sub\\deep"},
+        // What does not exist yet counts as far as it exists; "." and ".." are taken away.
+        {m_dir.win("src"), m_dir.win("lnk\\new\\more"), "new\\more"},
+        {m_dir.win("src\\sub\\..\\."), m_dir.win("src\\sub"), "sub"},
+        // Drive letters: a USB volume mounted inside the folder, the root file system.
+        {m_dir.win(), "D:\\bk", "stick\\bk"},
+        {"D:\\", m_dir.win("stick\\bk"), "bk"},
+        {"D:\\bk", m_dir.win("stick"), std::nullopt},
+        {"C:\\", m_dir.win("src"), below + "\\src"},
+        // Nothing to tell.
+        {"E:\\bk", m_dir.win("src"), std::nullopt},
+        {m_dir.win("src"), "", std::nullopt},
+        {m_dir.win("src"), "src", std::nullopt},
+        {m_dir.win(), m_dir.win("loop\\x"), std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.outer + " | " + c.inner);
+        EXPECT_EQ(m_fs->pathWithin(c.outer, c.inner), c.within);
+    }
+}
+
+TEST(WindowsPathWithin, ComparesWindowsPathsAsTheyStand)
+{
+    struct Case {
+        const char* outer;
+        const char* inner;
+        std::optional<std::string> within;
+    };
+    const Case cases[] = {
+        {"D:\\src", "D:\\src", ""},           {"D:\\src\\", "D:\\src", ""},
+        {"D:\\src", "D:\\src\\bk\\x", "bk\\x"}, {"D:\\", "D:\\src", "src"},
+        {"D:\\src", "D:\\src2", std::nullopt}, {"D:\\src", "D:\\SRC\\bk", std::nullopt},
+        {"D:\\src\\bk", "D:\\src", std::nullopt}, {"", "D:\\src", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.outer) + " | " + c.inner);
+        EXPECT_EQ(windowsPathWithin(c.outer, c.inner), c.within);
+    }
 }
 
 TEST(HostExecutableFolder, IsTheFolderOfTheRunningProgram)
