@@ -60,6 +60,12 @@ bool beginsWithUsb(const std::string& path)
     return path.compare(0, 3, "USB") == 0;
 }
 
+/// A stored path on the task's USB device: the leading "USB" becomes the device's drive letter.
+std::string onDrive(const std::string& path, char driveLetter)
+{
+    return beginsWithUsb(path) ? std::string(1, driveLetter) + path.substr(3) : path;
+}
+
 /// The naming block's format index: line M, where M is line 7.
 std::optional<int> nameFormat(const std::vector<std::string>& lines)
 {
@@ -178,9 +184,7 @@ std::string TSync::RunTarget(const std::vector<std::string>& taskLines, const st
     const char code = modeCode(taskLines);
     if (code == '1' || code == '2')
         target += DatedName(taskName, nameFormat(taskLines).value_or(0), m_context.clock.now());
-    if (beginsWithUsb(target))
-        target = std::string(1, driveLetter) + target.substr(3);
-    return target;
+    return onDrive(target, driveLetter);
 }
 
 std::string TSync::DatedName(const std::string& taskName, int format, TDateTime when)
@@ -261,15 +265,12 @@ void TSync::leaveOutNestedRoots()
 {
     m_leftOut.clear();
     // Backup and Zip Backup: the target folder as stored, without the dated name, so that the
-    // earlier dated folders and archives stay out as well.
-    std::string target = m_targetRoot;
-    if (m_mode != SyncMode::Sync) {
-        target = m_storedTarget;
-        if (beginsWithUsb(target))
-            target = m_targetRoot.empty() || beginsWithUsb(m_targetRoot) ? std::string()
-                                                                         : m_targetRoot.substr(0, 1) + target.substr(3);
-    }
-    if (m_sourceRoot.empty() || target.empty() || beginsWithUsb(target))
+    // earlier dated folders and archives stay out as well. A USB task's run target has the
+    // device's letter in place of the "USB" (none yet: nothing to compare).
+    const std::string target = m_mode == SyncMode::Sync || m_targetRoot.empty()
+                                   ? m_targetRoot
+                                   : onDrive(m_storedTarget, m_targetRoot[0]);
+    if (m_sourceRoot.empty() || target.empty() || beginsWithUsb(m_targetRoot) || beginsWithUsb(target))
         return;
     const IFileSystem& fs = m_context.fs;
     if (const std::optional<std::string> below = fs.pathWithin(m_sourceRoot, target)) {

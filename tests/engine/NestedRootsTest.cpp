@@ -362,5 +362,25 @@ TEST_F(NestedRoots, EveryModeCopiesOrPacksTheSourcesOwnFilesOnceAndTheTreeStopsG
     }
 }
 
+TEST_F(NestedRoots, AUsbTasksStoredTargetIsComparedOnItsDevicesDrive)
+{
+    // The root file system is C:, so a target stored as USB:\... lies on C: with the letter C.
+    const Layout layout = kLayouts[0];
+    for (const Mode& mode : kModes) {
+        SCOPED_TRACE(mode.name);
+        setUpTask(layout, mode.code);
+        taskLines[2] = "USB" + dir->win(layout.target).substr(1);
+        EXPECT_TRUE(writeLineFile(dir->fs(), taskFile, taskLines));
+        const EngineContext context{dir->fs(), *clock, kFormats, dir->win("prog") + "\\", 1234u};
+        ScriptedMessageBox boxes;
+        TSync engine(context, boxes);
+        EXPECT_TRUE(engine.LoadTask(taskFile));
+        engine.PrepareFolders(taskLines[1], engine.RunTarget(taskLines, "Docs", 'C'), true);
+        engine.RunTask();
+        const Strings& entries = engine.entries();
+        EXPECT_EQ(entries.size() > 1 ? entries[1] : std::string(), kSkipTarget + dir->win(layout.target) + "\n");
+    }
+}
+
 }  // namespace
 }  // namespace vantle
