@@ -58,8 +58,10 @@ bool folderInclusionMatches(const std::string& item, const std::string& folderPa
 /// - nothing about links (they may lead anywhere) or entries on another volume than their folder.
 /// Writes of the run keep it true: a written path is "ask" from then on, a folder the run made is
 /// known empty, and a write the index cannot place (through a folder it does not know) makes it
-/// unusable. It is unusable from the start where two searched folders are one folder (roots
-/// inside each other, bind mounts), where names are folded, or where the host tells too little.
+/// unusable. It is unusable from the start where two searched folders are one folder (bind
+/// mounts, or roots inside each other that the run could not tell: the walk of the outer root
+/// leaves out an inner root it knows of), where names are folded, or where the host tells too
+/// little.
 class WalkIndex {
 public:
     /// What is known of a path.
