@@ -40,13 +40,14 @@ void SchedulerAndDevices::RunTask(const std::string& taskName)
     std::vector<std::string> lines;
     if (!readLineFile(m_services.fs, taskFile, lines)) return;
     const TaskLines task(std::move(lines));
+    // A file too short for the pointer lines runs as a Local task.
     if (task.size() > kLocalTaskLines) {
-        const std::optional<int> usbSection = task.integer(TaskLine::UsbPointer);
-        if (!usbSection) return;
-        if (*usbSection > 0) {
-            // A USB section that ends before its identity line leaves nothing to look for.
-            const std::optional<std::string> identity = task.text(static_cast<std::size_t>(*usbSection) + 1);
-            if (identity) m_devices.ManualUsbRun(taskName, *identity);
+        // An unreadable pointer, or a USB section that ends before its identity line, leaves
+        // nothing to run.
+        const std::optional<std::string> identity = task.usbIdentity();
+        if (!identity) return;
+        if (*identity != LocalTaskIdentity) {
+            m_devices.ManualUsbRun(taskName, *identity);
             return;
         }
     }

@@ -1,6 +1,8 @@
 #include "app/TaskDetails.h"
 
 #include "app/TaskFiles.h"
+#include "formats/LogFormat.h"
+#include "formats/TaskFormat.h"
 #include "platform/LineFile.h"
 #include "platform/Values.h"
 
@@ -8,8 +10,7 @@ namespace vantle {
 
 namespace {
 
-/// The date-time text of log line 2 starts after "Last operate time : " (20 characters).
-constexpr std::size_t kLastRunOffset = 20;
+/// The "Last run" row shows at most this many characters of the last run's date-time text.
 constexpr std::size_t kLastRunLength = 30;
 
 /// Adds a row for a code character of task line 0 (`line0` null: the file has no line 0).
@@ -29,29 +30,30 @@ bool addCodeRow(std::vector<DetailRow>& rows, const char* caption, const std::st
     return true;
 }
 
-void addTaskRows(std::vector<DetailRow>& rows, const std::vector<std::string>& task)
+void addTaskRows(std::vector<DetailRow>& rows, const TaskLines& task)
 {
     const auto line = [&task](std::size_t index) {
-        return index < task.size() ? &task[index] : nullptr;
+        return index < task.size() ? &task.lines()[index] : nullptr;
     };
-    if (!addCodeRow(rows, "Task Type", line(0), 0, {"Local Task", "USB Task"}))
+    // Both code rows come from line 0: the type code is its first character, the mode its second.
+    if (!addCodeRow(rows, "Task Type", line(TaskLine::Codes), 0, {"Local Task", "USB Task"}))
         return;
-    if (!addCodeRow(rows, "Task Mode", line(0), 1,
+    if (!addCodeRow(rows, "Task Mode", line(TaskLine::Codes), 1,
                     {"Sync Task", "Backup Task", "Compress Backup Task"}))
         return;
 
     rows.push_back({"Source folder", std::nullopt});
-    if (!line(1))
+    if (!line(TaskLine::Source))
         return;
-    rows.back().value = *line(1);
+    rows.back().value = *line(TaskLine::Source);
 
     rows.push_back({"Target folder", std::nullopt});
-    if (!line(2))
+    if (!line(TaskLine::Target))
         return;
-    rows.back().value = *line(2);
+    rows.back().value = *line(TaskLine::Target);
 
     rows.push_back({"Schedule work", std::nullopt});
-    const auto manual = line(4) ? parseFlag(*line(4)) : std::nullopt;
+    const auto manual = task.flag(TaskLine::Manual);
     if (!manual)
         return;
     rows.back().value = *manual ? "Disabled" : "Enabled";
@@ -75,13 +77,14 @@ std::vector<DetailRow> taskDetailRows(const IFileSystem& fs, const std::string& 
 
     std::vector<std::string> task;
     if (readLineFile(fs, taskFilePath(programFolder, taskName), task))
-        addTaskRows(rows, task);
+        addTaskRows(rows, TaskLines(std::move(task)));
 
     std::vector<std::string> log;
-    if (readLineFile(fs, logFilePath(programFolder, taskName), log) && log.size() > 2) {
-        const std::string& line = log[2];
-        const std::string lastRun =
-            line.size() > kLastRunOffset ? line.substr(kLastRunOffset, kLastRunLength) : std::string();
+    if (readLineFile(fs, logFilePath(programFolder, taskName), log) && log.size() > LogHeader::LastOperateLine) {
+        const std::string& line = log[LogHeader::LastOperateLine];
+        const std::string lastRun = line.size() > LogHeader::LastOperateTextStart
+                                        ? line.substr(LogHeader::LastOperateTextStart, kLastRunLength)
+                                        : std::string();
         rows.push_back({"Last run", lastRun});
     }
     return rows;

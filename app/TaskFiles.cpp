@@ -44,15 +44,14 @@ void deleteTask(IFileSystem& fs, const std::string& programFolder, const std::st
     const std::string taskFile = taskFilePath(programFolder, taskName);
 
     // A USB task leaves its identity in delete.lst, when that list exists.
-    std::vector<std::string> task;
-    if (readLineFile(fs, taskFile, task) && task.size() > 5) {
-        const auto usbSection = parseInt(task[5]);
-        if (usbSection && *usbSection > 0
-            && static_cast<std::size_t>(*usbSection) + 1 < task.size()) {
+    std::vector<std::string> lines;
+    if (readLineFile(fs, taskFile, lines)) {
+        const std::optional<std::string> identity = TaskLines(std::move(lines)).usbIdentity();
+        if (identity && *identity != LocalTaskIdentity) {
             const std::string listPath = programFolder + "delete.lst";
             std::vector<std::string> list;
             if (fs.fileExists(listPath) && readLineFile(fs, listPath, list)) {
-                list.push_back(task[static_cast<std::size_t>(*usbSection) + 1]);
+                list.push_back(*identity);
                 writeLineFile(fs, listPath, list);
             }
         }

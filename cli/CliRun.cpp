@@ -192,10 +192,9 @@ std::optional<std::string> usbIdentityOf(const IFileSystem& fs, const std::strin
 {
     std::vector<std::string> lines;
     if (!readLineFile(fs, taskFile, lines) || lines.size() <= 6) return std::nullopt;
-    const TaskLines task(std::move(lines));
-    const std::optional<int> usbSection = task.integer(TaskLine::UsbPointer);
-    if (!usbSection || *usbSection <= 0) return std::nullopt;
-    return task.text(static_cast<std::size_t>(*usbSection) + 1);
+    std::optional<std::string> identity = TaskLines(std::move(lines)).usbIdentity();
+    if (identity == LocalTaskIdentity) return std::nullopt;
+    return identity;
 }
 
 bool isDriveLetter(const std::string& text)

@@ -2,6 +2,7 @@
 
 #include "engine/TaskLog.h"
 #include "engine/ZipWriter.h"
+#include "formats/TaskFormat.h"
 #include "platform/LineFile.h"
 #include "platform/MessageBox.h"
 #include "platform/Values.h"
@@ -25,36 +26,6 @@ namespace vantle {
 
 namespace {
 
-const std::string* lineAt(const std::vector<std::string>& lines, long long index)
-{
-    if (index < 0 || index >= static_cast<long long>(lines.size()))
-        return nullptr;
-    return &lines[static_cast<std::size_t>(index)];
-}
-
-std::optional<int> intAt(const std::vector<std::string>& lines, long long index)
-{
-    const std::string* line = lineAt(lines, index);
-    return line ? parseInt(*line) : std::nullopt;
-}
-
-/// The task name: the task file's name without folder and extension.
-std::string taskNameOf(const std::string& taskFile)
-{
-    const std::size_t slash = taskFile.find_last_of("\\:");
-    std::string name = slash == std::string::npos ? taskFile : taskFile.substr(slash + 1);
-    const std::size_t dot = name.rfind('.');
-    if (dot != std::string::npos)
-        name.erase(dot);
-    return name;
-}
-
-/// The mode code of a task file: the second character of line 0.
-char modeCode(const std::vector<std::string>& lines)
-{
-    return !lines.empty() && lines[0].size() >= 2 ? lines[0][1] : '\0';
-}
-
 bool beginsWithUsb(const std::string& path)
 {
     return path.compare(0, 3, "USB") == 0;
@@ -66,11 +37,20 @@ std::string onDrive(const std::string& path, char driveLetter)
     return beginsWithUsb(path) ? std::string(1, driveLetter) + path.substr(3) : path;
 }
 
-/// The naming block's format index: line M, where M is line 7.
-std::optional<int> nameFormat(const std::vector<std::string>& lines)
+/// The backup-name section's line `offset` (0 the name pattern, 1 the password), where line 7
+/// points; nullopt when the pointer or the line cannot be read.
+std::optional<std::size_t> backupNameLine(const TaskLines& task, std::size_t offset)
 {
-    const std::optional<int> block = intAt(lines, 7);
-    return block ? intAt(lines, *block) : std::nullopt;
+    const std::optional<int> section = task.integer(TaskLine::BackupNamePointer);
+    if (!section || *section < 0) return std::nullopt;
+    return static_cast<std::size_t>(*section) + offset;
+}
+
+/// The name pattern of the backup-name section.
+std::optional<int> namePattern(const TaskLines& task)
+{
+    const std::optional<std::size_t> line = backupNameLine(task, 0);
+    return line ? task.integer(*line) : std::nullopt;
 }
 
 }  // namespace
@@ -103,24 +83,25 @@ bool TSync::LoadTask(const std::string& taskFile)
     std::vector<std::string> lines;
     if (!readLineFile(m_context.fs, taskFile, lines))
         return false;
+    const TaskLines task(std::move(lines));
     m_logPath = TaskLog::logPathFor(m_context.programFolder, taskFile);
 
     std::string provisional;
-    const char code = modeCode(lines);
-    if (code == '0' || code == '1' || code == '2') {
-        const std::string* target = lineAt(lines, 2);
+    const char code = task.modeCode();
+    if (code == TaskCodes::Sync || code == TaskCodes::Backup || code == TaskCodes::ZipBackup) {
+        const std::optional<std::string> target = task.text(TaskLine::Target);
         if (!target)
             return false;
         m_storedTarget = *target;
-        if (code == '0') {
+        if (code == TaskCodes::Sync) {
             m_mode = SyncMode::Sync;
             provisional = *target;
-        } else if (code == '1') {
+        } else if (code == TaskCodes::Backup) {
             m_mode = SyncMode::Backup;
-            const std::optional<int> format = nameFormat(lines);
+            const std::optional<int> format = namePattern(task);
             if (!format)
                 return false;
-            provisional = withBackslash(*target) + DatedName(taskNameOf(taskFile), *format, m_context.clock.now());
+            provisional = withBackslash(*target) + DatedName(taskNameOfFile(taskFile), *format, m_context.clock.now());
         } else {
             m_mode = SyncMode::ZipBackup;
             provisional = *target;
@@ -128,21 +109,20 @@ bool TSync::LoadTask(const std::string& taskFile)
     }
 
     if (m_mode == SyncMode::Backup || m_mode == SyncMode::ZipBackup) {
-        const std::optional<int> block = intAt(lines, 7);
-        const std::string* password = block ? lineAt(lines, static_cast<long long>(*block) + 1) : nullptr;
+        const std::optional<std::size_t> passwordLine = backupNameLine(task, 1);
+        const std::optional<std::string> password = passwordLine ? task.text(*passwordLine) : std::nullopt;
         if (!password)
             return false;
         m_zipPassword = *password;
     }
 
-    const std::string* source = lineAt(lines, 1);
+    const std::optional<std::string> source = task.text(TaskLine::Source);
     if (!source)
         return false;
     // The log is not on yet, so this adds no entries: it only makes missing folders.
     PrepareFolders(*source, provisional, true);
 
-    const std::string* subfolders = lineAt(lines, 3);
-    const std::optional<bool> include = subfolders ? parseFlag(*subfolders) : std::nullopt;
+    const std::optional<bool> include = task.flag(TaskLine::IncludeSubfolders);
     if (!include)
         return false;
     m_filters.includeSubfolders = *include;
@@ -150,21 +130,22 @@ bool TSync::LoadTask(const std::string& taskFile)
     m_logOn = true;
     m_entries.clear();
 
-    if (lines.size() > 6) {
-        const std::optional<int> block = parseInt(lines[6]);
-        if (!block)
+    if (task.size() > TaskLine::FilterPointer) {
+        const std::optional<int> section = task.integer(TaskLine::FilterPointer);
+        if (!section)
             return false;
-        if (*block > 0) {
+        if (*section > 0) {
             std::vector<std::string>* lists[] = {&m_filters.folderInclusion, &m_filters.folderExclusion,
                                                  &m_filters.extensionInclusion, &m_filters.extensionExclusion};
-            long long next = static_cast<long long>(*block) + 4;
-            for (int list = 0; list < 4; ++list) {
-                const std::optional<int> count = intAt(lines, static_cast<long long>(*block) + list);
+            const auto first = static_cast<std::size_t>(*section);
+            std::size_t next = first + 4;
+            for (std::size_t list = 0; list < 4; ++list) {
+                const std::optional<int> count = task.integer(first + list);
                 if (!count)
                     return false;
                 lists[list]->clear();
                 for (int i = 0; i < *count; ++i, ++next) {
-                    const std::string* item = lineAt(lines, next);
+                    const std::optional<std::string> item = task.text(next);
                     if (!item)
                         return false;
                     lists[list]->push_back(*item);
@@ -179,11 +160,11 @@ std::string TSync::RunTarget(const std::vector<std::string>& taskLines, const st
                              char driveLetter) const
 {
     // A task file that changed since it was loaded may have lost the line: it then reads "0".
-    const std::string* stored = lineAt(taskLines, 2);
-    std::string target = withBackslash(stored ? *stored : std::string("0"));
-    const char code = modeCode(taskLines);
-    if (code == '1' || code == '2')
-        target += DatedName(taskName, nameFormat(taskLines).value_or(0), m_context.clock.now());
+    const TaskLines task(taskLines);
+    std::string target = withBackslash(task.text(TaskLine::Target).value_or("0"));
+    const char code = task.modeCode();
+    if (code == TaskCodes::Backup || code == TaskCodes::ZipBackup)
+        target += DatedName(taskName, namePattern(task).value_or(0), m_context.clock.now());
     return onDrive(target, driveLetter);
 }
 

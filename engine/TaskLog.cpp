@@ -1,5 +1,7 @@
 #include "engine/TaskLog.h"
 
+#include "formats/TaskFormat.h"
+
 #include "platform/FileSystem.h"
 #include "platform/LineFile.h"
 #include "platform/Values.h"
@@ -19,12 +21,7 @@ std::string TaskLog::logPathFor(const std::string& programFolder, const std::str
     std::string folder = programFolder;
     if (!folder.empty() && folder.back() != '\\')
         folder += '\\';
-    const std::size_t slash = taskFile.find_last_of("\\:");
-    std::string name = slash == std::string::npos ? taskFile : taskFile.substr(slash + 1);
-    const std::size_t dot = name.rfind('.');
-    if (dot != std::string::npos)
-        name.erase(dot);
-    return folder + "Log\\" + name + ".log";
+    return logFilePath(folder, taskNameOfFile(taskFile));
 }
 
 bool TaskLog::FlushLog(const std::string& logPath, const std::vector<std::string>& entries)
@@ -50,7 +47,7 @@ StampResult TaskLog::StampLogHeader(const std::string& logPath, bool silent)
     const std::size_t end = std::min(text.find('\0'), text.size());
     std::vector<std::string> header;
     std::size_t pos = 0;
-    while (header.size() < 5 && pos < end) {
+    while (header.size() < LogHeader::Lines && pos < end) {
         const std::size_t brk = text.find_first_of("\r\n", pos);
         if (brk == std::string::npos || brk >= end) {
             header.push_back(text.substr(pos, end - pos));
@@ -60,18 +57,19 @@ StampResult TaskLog::StampLogHeader(const std::string& logPath, bool silent)
         header.push_back(text.substr(pos, brk - pos));
         pos = brk + ((text[brk] == '\r' && brk + 1 < end && text[brk + 1] == '\n') ? 2 : 1);
     }
-    if (header.size() < 5)
+    if (header.size() < LogHeader::Lines)
         return {false, "The log file \"" + logPath + "\" has no run counter: it holds " +
                            std::to_string(header.size()) + " lines instead of at least 5."};
-    const std::optional<int> runs = parseInt(header[4]);
+    std::string& counter = header[LogHeader::RunCounterLine];
+    const std::optional<int> runs = parseInt(counter);
     if (!runs)
-        return {false, "'" + header[4] + "' is not a valid run counter in the log file \"" + logPath + "\"."};
+        return {false, "'" + counter + "' is not a valid run counter in the log file \"" + logPath + "\"."};
 
     const std::string now = dateTimeText(m_clock.now(), m_formats);
-    header[4] = std::to_string(static_cast<long long>(*runs) + 1);
-    header[2] = LastOperatePrefix + now;
+    counter = std::to_string(static_cast<long long>(*runs) + 1);
+    header[LogHeader::LastOperateLine] = std::string(LogHeader::LastOperatePrefix) + now;
     if (silent)
-        header[3] = LastAutomaticPrefix + now;
+        header[LogHeader::LastAutomaticLine] = std::string(LogHeader::LastAutomaticPrefix) + now;
     if (!m_fs.writeFile(logPath, joinLines(header) + text.substr(pos, end - pos)))
         return {false, "Cannot write the log file \"" + logPath + "\"."};
     return {true, {}};

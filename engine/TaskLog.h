@@ -1,5 +1,6 @@
 #pragma once
 
+#include "formats/LogFormat.h"
 #include "platform/DateTime.h"
 
 #include <string>
@@ -20,9 +21,6 @@ struct StampResult {
 /// Every write replaces the file whole, each line followed by CR LF.
 class TaskLog {
 public:
-    static constexpr const char* LastOperatePrefix = "Last operate time : ";
-    static constexpr const char* LastAutomaticPrefix = "Last automatic operate time : ";
-
     TaskLog(IFileSystem& fs, const IClock& clock, RegionalFormats formats);
 
     /// The log file of a task file: `programFolder` (with its trailing backslash), "Log\", and

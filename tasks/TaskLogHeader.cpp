@@ -19,9 +19,9 @@ std::vector<std::string> TaskLogHeader::lines(const std::string& logFilePath, TD
 {
     return {
         logFilePath,
-        BuildTimePrefix + dateTimeText(now, formats),
-        LastOperatePrefix + dateTimeText(now, formats),
-        LastAutomaticPrefix + dateTimeText(automaticTime, formats),
+        std::string(LogHeader::BuildTimePrefix) + dateTimeText(now, formats),
+        std::string(LogHeader::LastOperatePrefix) + dateTimeText(now, formats),
+        std::string(LogHeader::LastAutomaticPrefix) + dateTimeText(automaticTime, formats),
         "0",
     };
 }

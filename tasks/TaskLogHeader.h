@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/TaskLog.h"
+#include "formats/LogFormat.h"
 #include "platform/DateTime.h"
 
 #include <optional>
@@ -13,10 +13,6 @@ class IFileSystem;
 
 /// The five header lines with which the task editors create a task's log file.
 struct TaskLogHeader {
-    static constexpr const char* BuildTimePrefix = "build time : ";
-    // The two time lines are the ones the run stamps: one spelling for both.
-    static constexpr const char* LastOperatePrefix = TaskLog::LastOperatePrefix;
-    static constexpr const char* LastAutomaticPrefix = TaskLog::LastAutomaticPrefix;
 
     /// The log file's own path; "build time : " and "Last operate time : " with `now`;
     /// "Last automatic operate time : " with `automaticTime`; the run counter "0".

@@ -5,6 +5,7 @@
 #include "app/runner/RunnerCore.h"
 #include "app/runner/syncThread.h"
 #include "engine/TSync.h"
+#include "formats/TaskFormat.h"
 #include "platform/LineFile.h"
 #include "platform/MessageBox.h"
 #include "platform/Values.h"
@@ -18,32 +19,17 @@ namespace vantle {
 
 namespace {
 
-/// The task name: the task file's name without its folder and its extension.
-std::string taskNameOf(const std::string& taskFile)
-{
-    const std::size_t slash = taskFile.find_last_of('\\');
-    std::string name = slash == std::string::npos ? taskFile : taskFile.substr(slash + 1);
-    const std::size_t dot = name.rfind('.');
-    if (dot != std::string::npos) name.erase(dot);
-    return name;
-}
-
-std::optional<int> intAt(const std::vector<std::string>& lines, int index)
-{
-    if (index < 0 || static_cast<std::size_t>(index) >= lines.size()) return std::nullopt;
-    return parseInt(lines[static_cast<std::size_t>(index)]);
-}
-
 /// The run target, or "0" when the lines it is made of can no longer be read (the task file
 /// changed since it was loaded).
 std::string runTargetOf(const TSync& engine, const std::vector<std::string>& lines, const std::string& name,
                         char drive)
 {
-    if (lines.size() <= 2) return "0";
-    const char mode = lines[0].size() >= 2 ? lines[0][1] : '\0';
-    if (mode == '1' || mode == '2') {
-        const std::optional<int> block = intAt(lines, 7);
-        if (!block || !intAt(lines, *block)) return "0";
+    const TaskLines task(lines);
+    if (task.size() <= TaskLine::Target) return "0";
+    const char mode = task.modeCode();
+    if (mode == TaskCodes::Backup || mode == TaskCodes::ZipBackup) {
+        const std::optional<int> section = task.integer(TaskLine::BackupNamePointer);
+        if (!section || *section < 0 || !task.integer(static_cast<std::size_t>(*section))) return "0";
     }
     return engine.RunTarget(lines, name, drive);
 }
@@ -85,9 +71,9 @@ RunResult RunDesk::performSteps(const RunRequest& request)
     if (!engine->LoadTask(request.taskFile)) return {RunOutcome::NotLoaded, {}};
     std::vector<std::string> lines;
     const bool read = readLineFile(s.fs, request.taskFile, lines);
-    const std::string source = read && lines.size() > 1 ? lines[1] : "0";
+    const std::string source = read ? TaskLines(lines).text(TaskLine::Source).value_or("0") : "0";
     const std::string target =
-        read ? runTargetOf(*engine, lines, taskNameOf(request.taskFile), request.drive) : "0";
+        read ? runTargetOf(*engine, lines, taskNameOfFile(request.taskFile), request.drive) : "0";
     engine->PrepareFolders(source, target, true);
     if (window)
         window->showRun();

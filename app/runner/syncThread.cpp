@@ -2,6 +2,7 @@
 
 #include "app/runner/RunnerCore.h"
 #include "engine/TaskLog.h"
+#include "formats/TaskFormat.h"
 #include "platform/HostPlatform.h"
 
 #include <condition_variable>
@@ -97,16 +98,7 @@ syncThread::syncThread(std::shared_ptr<RunnerCore> core, std::string taskFile, b
 
 syncThread::~syncThread() = default;
 
-std::string syncThread::logPathOf(const std::string& taskFile)
-{
-    const std::size_t slash = taskFile.find_last_of('\\');
-    std::string folder = slash == std::string::npos ? std::string() : taskFile.substr(0, slash + 1);
-    std::string name = slash == std::string::npos ? taskFile : taskFile.substr(slash + 1);
-    folder.resize(folder.size() >= 5 ? folder.size() - 5 : 0);
-    const std::size_t dot = name.rfind('.');
-    if (dot != std::string::npos) name.erase(dot);
-    return folder + "Log\\" + name + ".log";
-}
+std::string syncThread::logPathOf(const std::string& taskFile) { return logFileBesideTaskFolder(taskFile); }
 
 namespace {
 

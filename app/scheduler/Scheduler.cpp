@@ -4,7 +4,8 @@
 #include "engine/RunStarter.h"
 #include "platform/FileSystem.h"
 #include "platform/LineFile.h"
-#include "tasks/TaskFile.h"
+#include "formats/LogFormat.h"
+#include "formats/TaskFormat.h"
 
 #include <cmath>
 #include <utility>
@@ -13,9 +14,6 @@ namespace vantle {
 
 namespace {
 
-constexpr std::size_t LastAutomaticLine = 3;
-// "Last automatic operate time : " is 30 characters long; the date-time text follows it.
-constexpr std::size_t LastAutomaticTextStart = 30;
 constexpr int TicksPerMinuteCheck = 59;  // the check runs when the counter exceeds this
 constexpr int TicksPerRebuild = 3600;
 
@@ -122,12 +120,13 @@ std::optional<TASKlst> Scheduler::pendingRunOf(const std::string& taskName, TDat
 
     std::vector<std::string> logLines;
     if (!readLineFile(m_fs, logFilePath(m_programFolder, taskName), logLines) ||
-        logLines.size() <= LastAutomaticLine)
+        logLines.size() <= LogHeader::LastAutomaticLine)
         return std::nullopt;
-    const std::string& automaticLine = logLines[LastAutomaticLine];
+    const std::string& automaticLine = logLines[LogHeader::LastAutomaticLine];
     const std::optional<TDateTime> lastAutomatic = parseDateTime(
-        automaticLine.size() > LastAutomaticTextStart ? automaticLine.substr(LastAutomaticTextStart)
-                                                      : std::string(),
+        automaticLine.size() > LogHeader::LastAutomaticTextStart
+            ? automaticLine.substr(LogHeader::LastAutomaticTextStart)
+            : std::string(),
         m_formats);
     if (!lastAutomatic) return std::nullopt;
 
@@ -180,19 +179,12 @@ std::optional<TASKlst> Scheduler::makeRecord(const std::string& taskFile, TDateT
 {
     std::vector<std::string> lines;
     if (!readLineFile(m_fs, taskFile, lines)) return std::nullopt;
-    const TaskLines task(std::move(lines));
-    const std::optional<int> usbSection = task.integer(TaskLine::UsbPointer);
-    if (!usbSection) return std::nullopt;
+    std::optional<std::string> identity = TaskLines(std::move(lines)).usbIdentity();
+    if (!identity) return std::nullopt;
     TASKlst record;
     record.taskFile = taskFile;
     record.dueTime = due;
-    if (*usbSection <= 0) {
-        record.usbIdentity = std::string(LocalTaskIdentity);
-    } else {
-        const std::optional<std::string> identity = task.text(static_cast<std::size_t>(*usbSection) + 1);
-        if (!identity) return std::nullopt;
-        record.usbIdentity = *identity;
-    }
+    record.usbIdentity = std::move(*identity);
     return record;
 }
 

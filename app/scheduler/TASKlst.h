@@ -1,5 +1,6 @@
 #pragma once
 
+#include "formats/TaskFormat.h"
 #include "platform/DateTime.h"
 
 #include <string>
@@ -19,10 +20,5 @@ struct TASKlst {
 
     bool operator==(const TASKlst&) const = default;
 };
-
-/// The USB identity of a record made for a task without a USB section.
-inline constexpr const char* LocalTaskIdentity = "0";
-/// The USB identity of a USB task that is not bound to one device.
-inline constexpr const char* AnyUsbIdentity = "usb";
 
 }  // namespace vantle

@@ -342,7 +342,7 @@ TEST(TaskFilePaths, NamesAndFoldersOfATask)
     };
     for (const Case& c : cases) {
         EXPECT_EQ(taskNameOfFile(c.taskFile), c.name) << c.taskFile;
-        EXPECT_EQ(logFilePathOfTaskFile(c.taskFile), c.log) << c.taskFile;
+        EXPECT_EQ(logFileBesideTaskFolder(c.taskFile), c.log) << c.taskFile;
     }
 }
 

@@ -402,8 +402,8 @@ TEST(TaskLogCreation, HeaderLinesAndAutomaticTime)
         TaskLogHeader::lines("C:\\V\\Log\\A.log", sampleNow(), encodeDate(2010, 3, 1), usFormats()),
         (Lines{"C:\\V\\Log\\A.log", "build time : 3/5/2010 14:07:09", "Last operate time : 3/5/2010 14:07:09",
                "Last automatic operate time : 3/1/2010", "0"}));
-    EXPECT_EQ(std::string(TaskLogHeader::LastOperatePrefix).size(), 20u);
-    EXPECT_EQ(std::string(TaskLogHeader::LastAutomaticPrefix).size(), 30u);
+    EXPECT_EQ(LogHeader::LastOperateTextStart, 20u);
+    EXPECT_EQ(LogHeader::LastAutomaticTextStart, 30u);
     EXPECT_EQ(TaskLogHeader::wizardAutomaticTime(sampleNow(), "10"), sampleNow() - 10);
     EXPECT_EQ(TaskLogHeader::wizardAutomaticTime(sampleNow(), "x"), std::nullopt);
     EXPECT_EQ(TaskLogHeader::wizardAutomaticTime(sampleNow(), "-2147483648"),
