@@ -1047,7 +1047,7 @@ private:
                 if (!temp.valid() || !fill(temp.fd()))
                     return false;
                 if (temp.renameToFreeName(m_to))
-                    return true;
+                    return timesKept(m_to);
             }
             if (errno != EEXIST && errno != EINVAL && errno != ENOSYS)
                 return false;
@@ -1080,16 +1080,34 @@ private:
             }
             // Flushing every new file would make a copy of many small files crawl; an old
             // destination that is replaced, though, must never become an empty file after a crash.
-            return temp.renameOver(target.hostPath, target.exists);
+            return temp.renameOver(target.hostPath, target.exists) && timesKept(target.hostPath);
         }
 
     private:
         /// Data, permission bits and times of the source into `fd`.
-        bool fill(int fd, bool setMode = true) const
+        bool fill(int fd, bool setMode = true)
         {
             const timespec times[2] = {m_sourceInfo.st_atim, m_sourceInfo.st_mtim};
-            return copyData(m_source.get(), fd, static_cast<std::uint64_t>(m_sourceInfo.st_size)) &&
-                   (!setMode || setPermissions(fd, m_mode)) && ::futimens(fd, times) == 0;
+            struct stat written {};
+            if (!copyData(m_source.get(), fd, static_cast<std::uint64_t>(m_sourceInfo.st_size)) ||
+                (setMode && !setPermissions(fd, m_mode)) || ::futimens(fd, times) != 0 || ::fstat(fd, &written) != 0)
+                return false;
+            m_keptTime = written.st_mtim;
+            return true;
+        }
+
+        /// Whether the copy renamed to `placed` still has the write time that it was given: some
+        /// drivers (fusefat) give a renamed file the time of the rename, and then the times are
+        /// set again, or every later run would take the copy for a newer file.
+        bool timesKept(const std::string& placed) const
+        {
+            struct stat info {};
+            if (::stat(placed.c_str(), &info) != 0)
+                return false;
+            if (info.st_mtim.tv_sec == m_keptTime.tv_sec && info.st_mtim.tv_nsec == m_keptTime.tv_nsec)
+                return true;
+            const timespec times[2] = {m_sourceInfo.st_atim, m_sourceInfo.st_mtim};
+            return ::utimensat(AT_FDCWD, placed.c_str(), times, 0) == 0;
         }
 
         HostFileSystem& m_owner;
@@ -1101,6 +1119,8 @@ private:
         bool m_sourceBits = true;
         /// The permission bits of the copy.
         mode_t m_mode = 0600;
+        /// The write time that the copy's volume kept of the source's.
+        timespec m_keptTime {};
         FileDescriptor m_unnamed;
         bool m_failed = false;
     };
