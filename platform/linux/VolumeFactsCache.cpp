@@ -128,12 +128,12 @@ std::optional<VolumeFacts> VolumeFactsCache::known(const VolumeKey& key) const
 VolumeFacts VolumeFactsCache::settle(const VolumeKey& key, std::optional<VolumeFacts> measured, bool lasting)
 {
     const VolumeFacts facts = measured.value_or(byType(key.type));
+    std::lock_guard lock(m_mutex);
     // A folder that this user may not write to says nothing of the volume: a folder met later
-    // may take the probe.
-    if (measured || lasting) {
-        std::lock_guard lock(m_mutex);
+    // may take the probe. But a tree of such folders (a backup of system files) is not tried
+    // folder by folder to its end.
+    if (measured || lasting || ++m_refusals[key] >= kMostRefusals)
         m_facts.emplace(key, facts);
-    }
     return facts;
 }
 
@@ -152,7 +152,7 @@ VolumeFacts VolumeFactsCache::factsOf(const VolumeKey& key, const std::string& f
         return *facts;
     const int folderFd = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (folderFd < 0)
-        return byType(key.type);
+        return settle(key, std::nullopt, false);
     bool lasting = false;
     const auto measured = measure(key, folderFd, lasting);
     ::close(folderFd);

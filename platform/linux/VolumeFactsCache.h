@@ -86,9 +86,13 @@ private:
     std::optional<VolumeFacts> known(const VolumeKey& key) const;
     VolumeFacts settle(const VolumeKey& key, std::optional<VolumeFacts> measured, bool lasting);
 
+    /// Folders of one volume that may refuse the probe before the fall-back stands for it.
+    static constexpr int kMostRefusals = 16;
+
     std::function<std::string()> m_tempName;
     mutable std::mutex m_mutex;
     std::map<VolumeKey, VolumeFacts> m_facts;
+    std::map<VolumeKey, int> m_refusals;  ///< probes refused by a folder, per volume
 };
 
 }  // namespace vantle
