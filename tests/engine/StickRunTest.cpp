@@ -23,17 +23,6 @@ using namespace test;
 constexpr long long kOld = 1'000'000'001;  // an odd second in 2001
 constexpr int kSourceFiles = 42;
 
-/// Our temporary files anywhere below `folder`.
-std::set<std::string> temporaryFilesBelow(const std::string& folder)
-{
-    std::set<std::string> found;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
-        if (entry.path().filename().string().rfind(".vantle-tmp-", 0) == 0)
-            found.insert(entry.path().string());
-    }
-    return found;
-}
-
 /// The one entry of a host folder (a dated Backup folder or archive), empty when there are more.
 std::string onlyEntry(const std::string& folder)
 {

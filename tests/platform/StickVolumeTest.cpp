@@ -36,17 +36,6 @@ void setHostWriteTime(const std::string& path, FileTime time)
     ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
 }
 
-/// Our temporary files anywhere below `folder`.
-std::set<std::string> temporaryFilesBelow(const std::string& folder)
-{
-    std::set<std::string> found;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
-        if (entry.path().filename().string().rfind(".vantle-tmp-", 0) == 0)
-            found.insert(entry.path().string());
-    }
-    return found;
-}
-
 mode_t processUmask()
 {
     const mode_t mask = ::umask(0);

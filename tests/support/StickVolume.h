@@ -16,6 +16,8 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -120,6 +122,17 @@ inline CommandResult runCommand(const std::vector<std::string>& argv)
 inline bool commandExists(const std::string& name)
 {
     return runCommand({"sh", "-c", "command -v '" + name + "'"}).code == 0;
+}
+
+/// The writers' temporary files anywhere below `folder`: after a run there must be none.
+inline std::set<std::string> temporaryFilesBelow(const std::string& folder)
+{
+    std::set<std::string> found;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        if (entry.path().filename().string().rfind(".vantle-tmp-", 0) == 0)
+            found.insert(entry.path().string());
+    }
+    return found;
 }
 
 /// A 64 MiB volume image of one kind on a loop device, mounted while the object lives.
