@@ -7,6 +7,7 @@
 #include "platform/LineFile.h"
 #include "platform/fakes/Fakes.h"
 #include "tests/support/SparseFile.h"
+#include "tests/support/TaskFileText.h"
 
 #include <gtest/gtest.h>
 
@@ -17,18 +18,17 @@
 
 namespace vantle::test {
 
-/// Writes an unfiltered task of `mode` ('0' Sync, '1' Backup, '2' Zip Backup) from `source` to
-/// `target` (Windows paths) with every subfolder, the first naming pattern and no password.
+/// Writes an unfiltered manual task of `mode` ('0' Sync, '1' Backup, '2' Zip Backup) from
+/// `source` to `target` (Windows paths) with every subfolder, the first naming pattern and no
+/// password.
 inline void writePlainTask(IFileSystem& fs, const std::string& taskFile, char mode, const std::string& source,
                            const std::string& target)
 {
-    std::vector<std::string> lines = {std::string("0") + mode + " 3/1/2010 10:00:00", source, target, "-1", "-1", "0", "0", "0"};
-    if (mode != '0') {
-        lines[7] = std::to_string(lines.size());
-        lines.push_back("0");
-        lines.push_back("");
-    }
-    ASSERT_TRUE(writeLineFile(fs, taskFile, lines)) << taskFile;
+    TaskFileText task;
+    task.mode = mode;
+    task.source = source;
+    task.target = target;
+    ASSERT_TRUE(writeLineFile(fs, taskFile, task.lines())) << taskFile;
 }
 
 /// What one run did.
