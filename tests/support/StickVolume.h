@@ -6,8 +6,9 @@
 // on this machine says why, so that its test is skipped with that message. A missing formatting
 // tool or FUSE driver is a fault of the set-up (scripts/deps.sh installs them), not a reason to skip.
 //
-// Everything is undone when the object goes: the volume is unmounted (lazily where it is busy),
-// the FUSE driver, run in the foreground as a child, is waited for, the loop device is detached.
+// Everything is undone when the object goes: the volume is unmounted (lazily where it is busy)
+// and the FUSE driver, run in the foreground as a child, is waited for. A test process that dies
+// takes its FUSE drivers with it, and no loop device stays attached.
 
 #include "tests/support/HostFolder.h"
 
@@ -25,6 +26,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -135,19 +137,40 @@ inline std::set<std::string> temporaryFilesBelow(const std::string& folder)
     return found;
 }
 
-/// A 64 MiB volume image of one kind on a loop device, mounted while the object lives.
+/// Starts a FUSE driver in the foreground, its output dropped. It gets SIGTERM when this process
+/// ends, however that happens (a crash, a timeout, a closed pipe), and unmounts its volume then.
+/// Its process id, or -1.
+inline pid_t spawnDriver(const std::vector<std::string>& argv)
+{
+    std::vector<char*> args;
+    for (const std::string& arg : argv)
+        args.push_back(const_cast<char*>(arg.c_str()));
+    args.push_back(nullptr);
+    const pid_t parent = ::getpid();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (::getppid() != parent)
+            ::_exit(127);
+        const int null = ::open("/dev/null", O_RDWR);
+        ::dup2(null, 0);
+        ::dup2(null, 1);
+        ::dup2(null, 2);
+        ::execvp(args[0], args.data());
+        ::_exit(127);
+    }
+    return pid;
+}
+
+/// A 64 MiB volume image of one kind, mounted through a loop device while the object lives. The
+/// loop device is detached as soon as the volume is mounted: the kernel keeps it while the driver
+/// or the mount holds it and frees it when they let go, so no loop device outlives the volume.
 class StickVolume {
 public:
     enum class State { Mounted, CannotMount, Broken };
 
     explicit StickVolume(const StickKind& kind) : m_folder("vantle-stick"), m_kind(kind) { setUp(); }
-
-    ~StickVolume()
-    {
-        unmount();
-        if (!m_loop.empty())
-            runCommand({"losetup", "-d", m_loop});
-    }
+    ~StickVolume() { unmount(); }
     StickVolume(const StickVolume&) = delete;
     StickVolume& operator=(const StickVolume&) = delete;
 
@@ -155,14 +178,11 @@ public:
     bool mounted() const { return m_state == State::Mounted; }
     /// Why the volume is not mounted.
     const std::string& problem() const { return m_problem; }
-    const StickKind& kind() const { return m_kind; }
     /// Host path of `relative` on the volume (its root for an empty one).
     std::string host(const std::string& relative = {}) const
     {
         return relative.empty() ? m_folder.host("mnt") : m_folder.host("mnt/" + relative);
     }
-    /// The loop device that holds the image.
-    const std::string& device() const { return m_loop; }
 
     /// Unmounts the volume and waits until its driver has ended, so that all is on the image.
     bool unmount()
@@ -174,79 +194,32 @@ public:
         bool clean = runCommand({"umount", host()}).code == 0;
         if (!clean)
             runCommand({"umount", "-l", host()});
-        if (m_driver > 0) {
-            int status = 0;
-            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-            while (::waitpid(m_driver, &status, WNOHANG) == 0) {
-                if (std::chrono::steady_clock::now() > deadline) {
-                    ::kill(m_driver, SIGKILL);
-                    ::waitpid(m_driver, &status, 0);
-                    clean = false;
-                    break;
-                }
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            }
-            m_driver = -1;
-        }
+        if (m_driver > 0)
+            clean = endDriver(std::chrono::seconds(20)) && clean;
         return clean;
     }
 
-    /// Mounts the volume (again) with its kind's driver.
+    /// Mounts the image (again) with the kind's driver.
     bool mount()
     {
         if (m_state == State::Mounted)
             return true;
-        if (m_loop.empty())
-            return false;
-        if (!m_kind.fuse) {
-            const CommandResult mounted = runCommand({"mount", "-t", kernelType(m_kind.format), m_loop, host()});
-            if (mounted.code != 0)
-                return fail(State::CannotMount,
-                            std::string("the kernel cannot mount ") + kernelType(m_kind.format) + ": " + mounted.output);
-            m_state = State::Mounted;
-            return true;
-        }
-        std::vector<std::string> argv;
-        switch (m_kind.format) {
-        case StickFormat::Fat32:
-            argv = {"fusefat", "-f", "-o", "rw+", m_loop, host()};
-            break;
-        case StickFormat::Exfat:
-            argv = {"mount.exfat-fuse", "-d", m_loop, host()};
-            break;
-        case StickFormat::Ntfs:
-            argv = {"ntfs-3g", "-o", "no_detach", m_loop, host()};
-            break;
-        }
-        m_driver = spawnCommand(argv);
-        if (m_driver < 0)
-            return fail(State::Broken, "cannot start " + argv[0]);
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!isMountPoint()) {
-            int status = 0;
-            if (::waitpid(m_driver, &status, WNOHANG) == m_driver) {
-                m_driver = -1;
-                return fail(State::CannotMount, argv[0] + " could not mount the volume");
-            }
-            if (std::chrono::steady_clock::now() > deadline) {
-                ::kill(m_driver, SIGKILL);
-                ::waitpid(m_driver, &status, 0);
-                m_driver = -1;
-                return fail(State::CannotMount, argv[0] + " did not mount the volume in time");
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        m_state = State::Mounted;
-        return true;
+        const CommandResult loop = runCommand({"losetup", "-f", "--show", m_image});
+        if (loop.code != 0)
+            return fail(State::CannotMount, "no loop device: " + loop.output);
+        const std::string device = loop.output.substr(0, loop.output.find('\n'));
+        const bool mounted = m_kind.fuse ? mountByFuse(device) : mountByKernel(device);
+        runCommand({"losetup", "-d", device});
+        return mounted;
     }
 
-    /// Unmounts the volume, makes an empty file system of `kind` on the same loop device and
-    /// mounts that with its driver.
+    /// Unmounts the volume, makes an empty file system of `kind` in the image and mounts that
+    /// with its driver (the loop device and the mount point come round again).
     bool reformat(const StickKind& kind)
     {
         unmount();
         m_kind = kind;
-        return format(kind) && mount();
+        return format() && mount();
     }
 
 private:
@@ -258,7 +231,7 @@ private:
             return fail(State::CannotMount, "mounting a volume image needs root");
         if (m_kind.fuse && ::access("/dev/fuse", R_OK | W_OK) != 0)
             return fail(State::CannotMount, "no usable /dev/fuse");
-        for (const std::string& tool : {formatter(m_kind.format), std::string(m_kind.fuse ? fuseDriver() : "mount")}) {
+        for (const std::string& tool : {formatter(), std::string(m_kind.fuse ? fuseDriver() : "mount")}) {
             if (!commandExists(tool))
                 return fail(State::Broken, tool + " is missing (scripts/deps.sh installs it)");
         }
@@ -270,16 +243,12 @@ private:
             ::close(image);
         if (!sized)
             return fail(State::Broken, "cannot make the image");
-        const CommandResult loop = runCommand({"losetup", "-f", "--show", m_image});
-        if (loop.code != 0)
-            return fail(State::CannotMount, "no loop device: " + loop.output);
-        m_loop = loop.output.substr(0, loop.output.find('\n'));
-        return format(m_kind) && mount();
+        return format() && mount();
     }
 
-    static std::string formatter(StickFormat format)
+    std::string formatter() const
     {
-        switch (format) {
+        switch (m_kind.format) {
         case StickFormat::Fat32:
             return "mkfs.vfat";
         case StickFormat::Exfat:
@@ -301,9 +270,9 @@ private:
         }
         return "";
     }
-    static const char* kernelType(StickFormat format)
+    const char* kernelType() const
     {
-        switch (format) {
+        switch (m_kind.format) {
         case StickFormat::Fat32:
             return "vfat";
         case StickFormat::Exfat:
@@ -314,24 +283,84 @@ private:
         return "";
     }
 
-    bool format(const StickKind& kind)
+    /// An empty file system of the kind in the image (nothing mounted).
+    bool format()
     {
         std::vector<std::string> argv;
-        switch (kind.format) {
+        switch (m_kind.format) {
         case StickFormat::Fat32:
-            argv = {"mkfs.vfat", "-F", "32", m_loop};
+            argv = {"mkfs.vfat", "-F", "32", m_image};
             break;
         case StickFormat::Exfat:
-            argv = {"mkfs.exfat", m_loop};
+            argv = {"mkfs.exfat", m_image};
             break;
         case StickFormat::Ntfs:
-            argv = {"mkntfs", "-F", "-q", "-f", m_loop};
+            argv = {"mkntfs", "-F", "-q", "-f", m_image};
             break;
         }
         const CommandResult made = runCommand(argv);
         if (made.code != 0)
             return fail(State::Broken, argv[0] + " failed: " + made.output);
         return true;
+    }
+
+    bool mountByKernel(const std::string& device)
+    {
+        const CommandResult mounted = runCommand({"mount", "-t", kernelType(), device, host()});
+        if (mounted.code != 0)
+            return fail(State::CannotMount, std::string("the kernel cannot mount ") + kernelType() + ": " + mounted.output);
+        m_state = State::Mounted;
+        return true;
+    }
+
+    bool mountByFuse(const std::string& device)
+    {
+        std::vector<std::string> argv;
+        switch (m_kind.format) {
+        case StickFormat::Fat32:
+            argv = {"fusefat", "-f", "-o", "rw+", device, host()};
+            break;
+        case StickFormat::Exfat:
+            argv = {"mount.exfat-fuse", "-d", device, host()};
+            break;
+        case StickFormat::Ntfs:
+            argv = {"ntfs-3g", "-o", "no_detach", device, host()};
+            break;
+        }
+        m_driver = spawnDriver(argv);
+        if (m_driver < 0)
+            return fail(State::Broken, "cannot start " + argv[0]);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!isMountPoint()) {
+            int status = 0;
+            if (::waitpid(m_driver, &status, WNOHANG) == m_driver) {
+                m_driver = -1;
+                return fail(State::CannotMount, argv[0] + " could not mount the volume");
+            }
+            if (std::chrono::steady_clock::now() > deadline) {
+                endDriver(std::chrono::seconds(0));
+                return fail(State::CannotMount, argv[0] + " did not mount the volume in time");
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        m_state = State::Mounted;
+        return true;
+    }
+
+    /// Waits up to `patience` for the driver to end, then kills it; true when it ended by itself.
+    bool endDriver(std::chrono::seconds patience)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + patience;
+        int status = 0;
+        bool ended = false;
+        while (!(ended = ::waitpid(m_driver, &status, WNOHANG) != 0) && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (!ended) {
+            ::kill(m_driver, SIGKILL);
+            ::waitpid(m_driver, &status, 0);
+        }
+        m_driver = -1;
+        return ended;
     }
 
     /// Whether something is mounted on the mount point: it then lies on another device than
@@ -356,7 +385,6 @@ private:
     State m_state = State::CannotMount;
     std::string m_problem;
     std::string m_image;
-    std::string m_loop;
     pid_t m_driver = -1;
 };
 
