@@ -279,8 +279,9 @@ bool extendTo(int out, std::uint64_t from, std::uint64_t to)
 /// Copies the `size` bytes that `in` had when it was opened into the empty file `out`, keeping
 /// its holes: only the data that SEEK_DATA and SEEK_HOLE find is copied, so a disk image of a
 /// few kilobytes of data in gigabytes of holes stays that small and is copied in a moment. A
-/// file that shows no size (such as those of /proc) is read to its end.
-bool copyData(int in, int out, std::uint64_t size)
+/// file whose `allocated` bytes cover its size has no holes to look for. A file that shows no
+/// size (such as those of /proc) is read to its end.
+bool copyData(int in, int out, std::uint64_t size, std::uint64_t allocated)
 {
     if (size == 0) {
         std::string buffer(std::size_t{1} << 17, '\0');
@@ -291,6 +292,10 @@ bool copyData(int in, int out, std::uint64_t size)
             if (!writeAll(out, buffer.data(), static_cast<std::size_t>(done)))
                 return false;
         }
+    }
+    if (allocated >= size) {
+        const std::int64_t copied = copyRange(in, out, 0, size);
+        return copied >= 0;
     }
     std::uint64_t written = 0;  // what `out` holds
     std::uint64_t at = 0;
@@ -1085,26 +1090,24 @@ private:
 
     private:
         /// Data, permission bits and times of the source into `fd`.
-        bool fill(int fd, bool setMode = true)
+        bool fill(int fd, bool setMode = true) const
         {
             const timespec times[2] = {m_sourceInfo.st_atim, m_sourceInfo.st_mtim};
-            struct stat written {};
-            if (!copyData(m_source.get(), fd, static_cast<std::uint64_t>(m_sourceInfo.st_size)) ||
-                (setMode && !setPermissions(fd, m_mode)) || ::futimens(fd, times) != 0 || ::fstat(fd, &written) != 0)
-                return false;
-            m_keptTime = written.st_mtim;
-            return true;
+            return copyData(m_source.get(), fd, static_cast<std::uint64_t>(m_sourceInfo.st_size),
+                            static_cast<std::uint64_t>(m_sourceInfo.st_blocks) * 512) &&
+                   (!setMode || setPermissions(fd, m_mode)) && ::futimens(fd, times) == 0;
         }
 
-        /// Whether the copy renamed to `placed` still has the write time that it was given: some
+        /// Whether the copy renamed to `placed` has the write time that it was given: some
         /// drivers (fusefat) give a renamed file the time of the rename, and then the times are
-        /// set again, or every later run would take the copy for a newer file.
+        /// set again, or every later run would take the copy for a newer file. A volume that
+        /// keeps times coarsely shows another time anyway; setting it again does no harm there.
         bool timesKept(const std::string& placed) const
         {
             struct stat info {};
             if (::stat(placed.c_str(), &info) != 0)
                 return false;
-            if (info.st_mtim.tv_sec == m_keptTime.tv_sec && info.st_mtim.tv_nsec == m_keptTime.tv_nsec)
+            if (info.st_mtim.tv_sec == m_sourceInfo.st_mtim.tv_sec && info.st_mtim.tv_nsec == m_sourceInfo.st_mtim.tv_nsec)
                 return true;
             const timespec times[2] = {m_sourceInfo.st_atim, m_sourceInfo.st_mtim};
             return ::utimensat(AT_FDCWD, placed.c_str(), times, 0) == 0;
@@ -1119,8 +1122,6 @@ private:
         bool m_sourceBits = true;
         /// The permission bits of the copy.
         mode_t m_mode = 0600;
-        /// The write time that the copy's volume kept of the source's.
-        timespec m_keptTime {};
         FileDescriptor m_unnamed;
         bool m_failed = false;
     };
