@@ -42,7 +42,8 @@ struct FileStat {
     std::uint64_t size = 0;
     FileTime creationTime = 0;
     FileTime writeTime = 0;
-    /// The coarsest step in which the holding file system stores write times (0: exact).
+    /// The coarsest step in which the holding volume stores write times (0: exact), as measured
+    /// on the volume.
     std::int64_t timeStepNs = 0;
 };
 
@@ -99,9 +100,9 @@ public:
     virtual bool createDirectory(const std::string& path) = 0;
     virtual bool deleteFile(const std::string& path) = 0;
 
-    /// The platform copy: data, times and permission bits; written to a temporary name and
-    /// renamed over `to`. With `failIfExists`, an existing `to` fails the copy. A read-only
-    /// destination fails.
+    /// The platform copy: data (keeping the holes of a sparse file), times and permission bits
+    /// (where both volumes keep them); written to a temporary name and renamed over `to`. With
+    /// `failIfExists`, an existing `to` fails the copy. A read-only destination fails.
     virtual bool copyFile(const std::string& from, const std::string& to, bool failIfExists) = 0;
 
     /// Whether copyFile may run on several threads at once (and beside other calls).

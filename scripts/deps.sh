@@ -3,7 +3,10 @@
 
 VANTLE_BUILD_PACKAGES="cmake g++ make pkg-config qt6-base-dev libgl-dev zlib1g-dev libudev-dev \
 libgtest-dev libgmock-dev"
-VANTLE_TEST_PACKAGES="umockdev libumockdev-dev unzip p7zip-full python3 util-linux"
+# The stick tests make FAT32, exFAT and NTFS images and mount them through the FUSE drivers that
+# desktops use (and the kernel's where it has them).
+VANTLE_TEST_PACKAGES="umockdev libumockdev-dev unzip p7zip-full python3 util-linux mount \
+dosfstools exfatprogs ntfs-3g fusefat exfat-fuse"
 VANTLE_RUN_PACKAGES="xdg-utils unzip"
 
 # vantle_install_packages PACKAGE...: installs those that are missing, as root or through sudo;

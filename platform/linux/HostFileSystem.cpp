@@ -12,6 +12,7 @@
 
 #include "platform/HostPlatform.h"
 #include "platform/linux/HostPaths.h"
+#include "platform/linux/VolumeFactsCache.h"
 
 #include <algorithm>
 #include <atomic>
@@ -40,12 +41,6 @@ namespace vantle {
 namespace {
 
 constexpr std::string_view kTempPrefix = ".vantle-tmp-";
-
-// statfs f_type values of the file systems that store write times coarsely.
-constexpr long kMsdosMagic = 0x4d44;       // FAT (vfat, msdos)
-constexpr long kExfatMagic = 0x2011BAB0;   // exFAT
-constexpr long kNtfs3Magic = 0x7366746e;   // NTFS (ntfs3 driver)
-constexpr long kNtfsOldMagic = 0x5346544e; // NTFS (old read-mostly driver)
 
 // statfs f_type values of file systems whose names compare byte for byte, apart from folders
 // marked case-insensitive on those that can fold case per folder.
@@ -214,41 +209,122 @@ ssize_t readSome(int fd, char* data, std::size_t size)
     }
 }
 
-/// Copies `in` from its current offset, appending to `out`: the kernel copies the `size` bytes
-/// that the file had when it was opened; a file that shows no size (such as those of /proc) or
-/// that the kernel cannot copy is read to its end.
-bool copyData(int in, int out, std::uint64_t size)
+/// Whether an error of copy_file_range means only that the kernel cannot copy between these
+/// files, so that reading and writing must do it.
+bool kernelCannotCopy(int error)
+{
+    return error == EXDEV || error == ENOSYS || error == EINVAL || error == EOPNOTSUPP || error == EBADF ||
+           error == EPERM;
+}
+
+/// Copies up to `length` bytes of `in` at `offset` to the same offset of `out`. Returns the
+/// count copied, less where `in` ends sooner; -1 on an error.
+std::int64_t copyRange(int in, int out, std::uint64_t offset, std::uint64_t length)
 {
     std::uint64_t copied = 0;
-    bool kernelCopy = size > 0;
-    while (kernelCopy && copied < size) {
-        const std::uint64_t left = std::min<std::uint64_t>(size - copied, std::uint64_t{1} << 30);
-        const ssize_t done = ::copy_file_range(in, nullptr, out, nullptr, static_cast<std::size_t>(left), 0);
-        if (done > 0) {
-            copied += static_cast<std::uint64_t>(done);
-            continue;
+    bool kernelCopy = true;
+    std::string buffer;
+    while (copied < length) {
+        const std::uint64_t left = std::min<std::uint64_t>(length - copied, std::uint64_t{1} << 30);
+        loff_t inOffset = static_cast<loff_t>(offset + copied);
+        loff_t outOffset = inOffset;
+        ssize_t done = 0;
+        if (kernelCopy) {
+            done = ::copy_file_range(in, &inOffset, out, &outOffset, static_cast<std::size_t>(left), 0);
+            // Nothing copied may also mean a file whose size the kernel does not trust: reading
+            // tells whether the source really ends here.
+            if (done == 0 || (done < 0 && errno != EINTR && kernelCannotCopy(errno))) {
+                kernelCopy = false;
+                continue;
+            }
+        } else {
+            if (buffer.empty())
+                buffer.resize(std::size_t{1} << 17);
+            done = ::pread(in, buffer.data(), std::min<std::uint64_t>(left, buffer.size()), inOffset);
+            if (done > 0 && !pwriteAll(out, static_cast<std::uint64_t>(inOffset), buffer.data(),
+                                       static_cast<std::size_t>(done)))
+                return -1;
+        }
+        if (done < 0) {
+            if (errno == EINTR)
+                continue;
+            return -1;
         }
         if (done == 0)
-            break;  // shorter than it was: reading tells
-        if (errno == EINTR)
-            continue;
-        if (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP ||
-            errno == EBADF || errno == EPERM)
-            break;
-        return false;
+            break;  // the source is shorter than it was
+        copied += static_cast<std::uint64_t>(done);
     }
-    if (kernelCopy && copied >= size)
+    return static_cast<std::int64_t>(copied);
+}
+
+/// Makes `out`, which holds `from` bytes, `to` bytes long, the new bytes zero: a hole where the
+/// file system keeps holes. A file system that cannot lengthen a file that way (fusefat
+/// refuses with EPERM) gets the zeros written.
+bool extendTo(int out, std::uint64_t from, std::uint64_t to)
+{
+    if (to <= from || ::ftruncate(out, static_cast<off_t>(to)) == 0)
         return true;
-    std::string buffer(std::size_t{1} << 17, '\0');
-    for (;;) {
-        const ssize_t done = readSome(in, buffer.data(), buffer.size());
-        if (done < 0)
+    if (errno != EPERM && errno != EINVAL && errno != EOPNOTSUPP && errno != ENOSYS)
+        return false;
+    const std::string zeros(std::size_t{1} << 17, '\0');
+    for (std::uint64_t at = from; at < to;) {
+        const std::size_t piece = static_cast<std::size_t>(std::min<std::uint64_t>(to - at, zeros.size()));
+        if (!pwriteAll(out, at, zeros.data(), piece))
             return false;
-        if (done == 0)
-            return true;
-        if (!writeAll(out, buffer.data(), static_cast<std::size_t>(done)))
-            return false;
+        at += piece;
     }
+    return true;
+}
+
+/// Copies the `size` bytes that `in` had when it was opened into the empty file `out`, keeping
+/// its holes: only the data that SEEK_DATA and SEEK_HOLE find is copied, so a disk image of a
+/// few kilobytes of data in gigabytes of holes stays that small and is copied in a moment. A
+/// file whose `allocated` bytes cover its size has no holes to look for. A file that shows no
+/// size (such as those of /proc) is read to its end.
+bool copyData(int in, int out, std::uint64_t size, std::uint64_t allocated)
+{
+    if (size == 0) {
+        std::string buffer(std::size_t{1} << 17, '\0');
+        for (;;) {
+            const ssize_t done = readSome(in, buffer.data(), buffer.size());
+            if (done <= 0)
+                return done == 0;
+            if (!writeAll(out, buffer.data(), static_cast<std::size_t>(done)))
+                return false;
+        }
+    }
+    if (allocated >= size) {
+        const std::int64_t copied = copyRange(in, out, 0, size);
+        return copied >= 0;
+    }
+    std::uint64_t written = 0;  // what `out` holds
+    std::uint64_t at = 0;
+    while (at < size) {
+        off_t data = ::lseek(in, static_cast<off_t>(at), SEEK_DATA);
+        off_t hole = -1;
+        if (data < 0) {
+            if (errno == ENXIO)
+                break;  // nothing but a hole up to the end
+            data = static_cast<off_t>(at);  // a file system that tells no holes: all data
+        } else {
+            hole = ::lseek(in, data, SEEK_HOLE);
+        }
+        const std::uint64_t first = static_cast<std::uint64_t>(data);
+        if (first >= size)
+            break;
+        const std::uint64_t last = hole < 0 ? size : std::min<std::uint64_t>(static_cast<std::uint64_t>(hole), size);
+        if (!extendTo(out, written, first))
+            return false;
+        written = std::max(written, first);
+        const std::int64_t copied = copyRange(in, out, first, last - first);
+        if (copied < 0)
+            return false;
+        written = first + static_cast<std::uint64_t>(copied);
+        if (static_cast<std::uint64_t>(copied) < last - first)
+            return true;  // the source became shorter: the copy ends where it does
+        at = last;
+    }
+    return extendTo(out, written, size);
 }
 
 /// Writes the data of `fd` to the disk and waits for it. Metadata is left to the file system's
@@ -266,13 +342,18 @@ bool flushData(int fd)
     return ::fsync(fd) == 0;
 }
 
+/// Whether a refused change of permission bits means only that the file system keeps none: the
+/// kernel's FAT driver answers EPERM, fusefat ENOSYS, others EOPNOTSUPP or EINVAL.
+bool keepsNoPermissions(int error)
+{
+    return error == EPERM || error == ENOSYS || error == EOPNOTSUPP || error == ENOTSUP || error == EINVAL;
+}
+
 /// Sets the permission bits (never set-id bits: the owner is not carried over); a file system
-/// that keeps none (FAT refuses with EPERM) fails nothing.
+/// that keeps none fails nothing, a real error (such as EIO) does.
 bool setPermissions(int fd, mode_t mode)
 {
-    if (::fchmod(fd, mode & 0777) == 0)
-        return true;
-    return errno == EPERM || errno == EOPNOTSUPP;
+    return ::fchmod(fd, mode & 0777) == 0 || keepsNoPermissions(errno);
 }
 
 /// Opens a regular file for reading; O_NONBLOCK keeps a named pipe from blocking the open.
@@ -409,6 +490,14 @@ public:
         return true;
     }
 
+    /// Sets the permission bits, by the open file or, once it is closed, by its name.
+    bool setMode(mode_t mode)
+    {
+        if (valid())
+            return setPermissions(m_fd.get(), mode);
+        return named() && (::chmod(m_path.c_str(), mode & 0777) == 0 || keepsNoPermissions(errno));
+    }
+
     void discard()
     {
         m_fd.reset();
@@ -484,15 +573,28 @@ private:
 
 class HostFileSystem final : public IFileSystem {
 public:
-    explicit HostFileSystem(const DriveMap& drives) : m_drives(drives), m_umask(currentUmask()) {}
+    explicit HostFileSystem(const DriveMap& drives)
+        : m_drives(drives), m_umask(currentUmask()), m_volumes([this] { return freshTempName(); })
+    {
+    }
 
     bool findFiles(const std::string& pattern, std::vector<SearchRec>& out) const override
     {
         FolderInfo ignored;
-        return searchFolder(pattern, out, ignored);
+        return search(pattern, out, ignored, false);
     }
 
     bool searchFolder(const std::string& pattern, std::vector<SearchRec>& out, FolderInfo& folderInfo) const override
+    {
+        return search(pattern, out, folderInfo, true);
+    }
+
+    bool concurrentSearches() const override { return true; }
+
+private:
+    /// The directory search; `describe` fills `folderInfo`, which may measure the folder's
+    /// volume with a probe file.
+    bool search(const std::string& pattern, std::vector<SearchRec>& out, FolderInfo& folderInfo, bool describe) const
     {
         out.clear();
         folderInfo = FolderInfo();
@@ -510,7 +612,8 @@ public:
         if (!dir.get())
             return false;
         const int dirFd = ::dirfd(dir.get());
-        describeFolder(dirFd, folderInfo);
+        if (describe)
+            describeFolder(dirFd, folderInfo);
         for (;;) {
             errno = 0;
             const dirent* entry = ::readdir(dir.get());
@@ -553,8 +656,7 @@ public:
         return true;
     }
 
-    bool concurrentSearches() const override { return true; }
-
+public:
     bool fileExists(const std::string& path) const override
     {
         const auto host = m_drives.toHost(path);
@@ -579,7 +681,7 @@ public:
         const auto host = m_drives.toHost(path);
         if (!host)
             return false;
-        constexpr unsigned wanted = STATX_BASIC_STATS | STATX_BTIME;
+        const unsigned wanted = STATX_BASIC_STATS | STATX_BTIME | volumeKeyStatxMask();
         struct statx own {};
         if (::statx(AT_FDCWD, host->c_str(), AT_SYMLINK_NOFOLLOW, wanted, &own) != 0)
             return false;
@@ -604,8 +706,11 @@ public:
         out.creationTime = (info->stx_mask & STATX_BTIME) != 0 ? toFileTime(info->stx_btime) : out.writeTime;
         out.timeStepNs = 0;
         struct statfs fsInfo {};
-        if (::statfs(host->c_str(), &fsInfo) == 0)
-            out.timeStepNs = timeStepOf(static_cast<long>(fsInfo.f_type));
+        if (!dangling && ::statfs(host->c_str(), &fsInfo) == 0) {
+            // The probe goes into the folder that holds the file, or into the folder itself.
+            const std::string folder = S_ISDIR(info->stx_mode) ? *host : parentFolder(*host);
+            out.timeStepNs = m_volumes.factsOf(volumeKeyOf(*info, fsInfo), folder).timeStepNs;
+        }
         return true;
     }
 
@@ -720,28 +825,14 @@ public:
     }
 
 private:
-    static std::int64_t timeStepOf(long fsType)
-    {
-        switch (fsType) {
-        case kMsdosMagic:
-            return 2 * kNsPerSecond;
-        case kExfatMagic:
-            return 10'000'000;
-        case kNtfs3Magic:
-        case kNtfsOldMagic:
-            return 100;  // NTFS keeps 100-nanosecond steps
-        default:
-            return 0;
-        }
-    }
-
     /// Identity, time step and name comparison of an open folder; left unknown where the host
     /// does not tell.
-    static void describeFolder(int dirFd, FolderInfo& out)
+    void describeFolder(int dirFd, FolderInfo& out) const
     {
-        struct stat info {};
+        struct statx info {};
         struct statfs fsInfo {};
-        if (::fstat(dirFd, &info) != 0 || ::fstatfs(dirFd, &fsInfo) != 0)
+        if (::statx(dirFd, "", AT_EMPTY_PATH, STATX_INO | volumeKeyStatxMask(), &info) != 0 ||
+            (info.stx_mask & STATX_INO) == 0 || ::fstatfs(dirFd, &fsInfo) != 0)
             return;
         const long type = static_cast<long>(fsInfo.f_type);
         bool exact = false;
@@ -762,10 +853,29 @@ private:
         default:
             break;
         }
-        out.volumeId = static_cast<std::uint64_t>(info.st_dev);
-        out.folderId = static_cast<std::uint64_t>(info.st_ino);
+        const VolumeKey volume = volumeKeyOf(info, fsInfo);
+        out.volumeId = volume.device;
+        out.folderId = info.stx_ino;
         out.exactNames = exact;
-        out.timeStepNs = timeStepOf(type);
+        out.timeStepNs = m_volumes.factsOf(volume, dirFd).timeStepNs;
+    }
+
+    /// Whether the volume of the open file `fd` (at `hostPath`) keeps permission bits.
+    bool keepsPermissions(int fd, const std::string& hostPath)
+    {
+        struct statx info {};
+        struct statfs fsInfo {};
+        if (::statx(fd, "", AT_EMPTY_PATH, volumeKeyStatxMask(), &info) != 0 || ::fstatfs(fd, &fsInfo) != 0)
+            return true;
+        return m_volumes.factsOf(volumeKeyOf(info, fsInfo), parentFolder(hostPath)).keepsPermissions;
+    }
+
+    /// The bits of a new file of this process (0666 less the umask), read-only like a source of
+    /// mode `sourceMode` that its owner may not write.
+    mode_t defaultCopyMode(mode_t sourceMode) const
+    {
+        const mode_t mode = 0666 & ~m_umask.value_or(022);
+        return readOnlyMode(sourceMode) ? mode & 0555 : mode;
     }
 
     /// Mode for creating a temporary file: the process's default (0666 less the umask, which
@@ -913,15 +1023,16 @@ private:
             m_source.reset(openRegularFile(m_from, m_sourceInfo));
             if (!m_source.valid())
                 return;
+            m_sourceBits = m_owner.keepsPermissions(m_source.get(), m_from);
+            m_mode = m_sourceBits ? m_sourceInfo.st_mode & 0777 : m_owner.defaultCopyMode(m_sourceInfo.st_mode);
             // A new file is written without a name and linked in once complete, so it can never
             // show half-made and a failed copy leaves nothing behind.
             const std::string folder = parentFolder(m_to);
             m_owner.removeLeftovers(folder);
-            // Created with the source's permission bits, the file needs no change of mode where the
-            // umask and the folder leave them whole.
-            const mode_t mode = m_sourceInfo.st_mode & 0777;
-            m_unnamed.reset(::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode));
-            if (m_unnamed.valid() && !fill(m_unnamed.get(), !m_owner.createdWithMode(folder, mode)))
+            // Created with its permission bits, the file needs no change of mode where the umask
+            // and the folder leave them whole.
+            m_unnamed.reset(::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, m_mode));
+            if (m_unnamed.valid() && !fill(m_unnamed.get(), !m_owner.createdWithMode(folder, m_mode)))
                 m_failed = true;
         }
 
@@ -941,7 +1052,7 @@ private:
                 if (!temp.valid() || !fill(temp.fd()))
                     return false;
                 if (temp.renameToFreeName(m_to))
-                    return true;
+                    return timesKept(m_to);
             }
             if (errno != EEXIST && errno != EINVAL && errno != ENOSYS)
                 return false;
@@ -965,9 +1076,16 @@ private:
                 if (!temp.valid() || ::lseek(m_source.get(), 0, SEEK_SET) != 0 || !fill(temp.fd()))
                     return false;
             }
+            if (target.exists && !m_sourceBits) {
+                // The source's bits mean nothing: the file replaced keeps its own, so a private
+                // file stays private; a read-only source still makes it read-only.
+                const mode_t kept = target.info.st_mode & (readOnlyMode(m_sourceInfo.st_mode) ? 0555 : 0777);
+                if (!temp.setMode(kept))
+                    return false;
+            }
             // Flushing every new file would make a copy of many small files crawl; an old
             // destination that is replaced, though, must never become an empty file after a crash.
-            return temp.renameOver(target.hostPath, target.exists);
+            return temp.renameOver(target.hostPath, target.exists) && timesKept(target.hostPath);
         }
 
     private:
@@ -975,8 +1093,24 @@ private:
         bool fill(int fd, bool setMode = true) const
         {
             const timespec times[2] = {m_sourceInfo.st_atim, m_sourceInfo.st_mtim};
-            return copyData(m_source.get(), fd, static_cast<std::uint64_t>(m_sourceInfo.st_size)) &&
-                   (!setMode || setPermissions(fd, m_sourceInfo.st_mode)) && ::futimens(fd, times) == 0;
+            return copyData(m_source.get(), fd, static_cast<std::uint64_t>(m_sourceInfo.st_size),
+                            static_cast<std::uint64_t>(m_sourceInfo.st_blocks) * 512) &&
+                   (!setMode || setPermissions(fd, m_mode)) && ::futimens(fd, times) == 0;
+        }
+
+        /// Whether the copy renamed to `placed` has the write time that it was given: some
+        /// drivers (fusefat) give a renamed file the time of the rename, and then the times are
+        /// set again, or every later run would take the copy for a newer file. A volume that
+        /// keeps times coarsely shows another time anyway; setting it again does no harm there.
+        bool timesKept(const std::string& placed) const
+        {
+            struct stat info {};
+            if (::stat(placed.c_str(), &info) != 0)
+                return false;
+            if (info.st_mtim.tv_sec == m_sourceInfo.st_mtim.tv_sec && info.st_mtim.tv_nsec == m_sourceInfo.st_mtim.tv_nsec)
+                return true;
+            const timespec times[2] = {m_sourceInfo.st_atim, m_sourceInfo.st_mtim};
+            return ::utimensat(AT_FDCWD, placed.c_str(), times, 0) == 0;
         }
 
         HostFileSystem& m_owner;
@@ -984,6 +1118,10 @@ private:
         std::string m_to;
         FileDescriptor m_source;
         struct stat m_sourceInfo {};
+        /// Whether the source's volume keeps permission bits, so that its bits are the copy's.
+        bool m_sourceBits = true;
+        /// The permission bits of the copy.
+        mode_t m_mode = 0600;
         FileDescriptor m_unnamed;
         bool m_failed = false;
     };
@@ -1010,12 +1148,20 @@ private:
                std::to_string(::getpid()) + "-";
     }
 
+    /// A bare temporary name of this process that no writer of it has used.
+    std::string freshTempName()
+    {
+        return std::string(kTempPrefix) + std::to_string(::getpid()) + "-" + std::to_string(m_counter.fetch_add(1));
+    }
+
     const DriveMap& m_drives;
     std::atomic<std::uint64_t> m_counter{0};
     std::mutex m_mutex;
     std::unordered_set<std::string> m_cleanedFolders;
     std::unordered_map<std::string, bool> m_plainFolders;  // folder: created files keep their mode
     const std::optional<mode_t> m_umask;
+    /// What each volume keeps of times and permission bits; asked for by searches and stat().
+    mutable VolumeFactsCache m_volumes;
 };
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include "platform/HostPlatform.h"
 #include "tests/platform/TestFolder.h"
+#include "tests/support/SparseFile.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include <random>
 #include <set>
 #include <utility>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -164,6 +166,46 @@ TEST_F(HostCopyTest, CopyToAnotherFileSystemKeepsDataAndTimes)
     EXPECT_EQ(back, data);
     EXPECT_EQ(shmTimes.write.tv_sec, 1'250'000'000);
     EXPECT_EQ(shmTimes.write.tv_nsec, 5);
+}
+
+TEST_F(HostCopyTest, CopyKeepsTheHolesOfASparseFile)
+{
+    // Disk images: 64 MiB that hold a few kilobytes of data. Each is copied anew, over the copy
+    // made before, and to tmpfs, where the kernel cannot copy from this file system.
+    constexpr std::uint64_t kSize = std::uint64_t{64} << 20;
+    struct Case {
+        const char* name;
+        std::vector<SparsePiece> pieces;
+    };
+    const Case cases[] = {
+        {"data-at-both-ends", {{0, std::string(4096, 'a')}, {20 << 20, randomBytes(8192)}, {kSize - 3000, std::string(3000, 'z')}}},
+        {"hole-at-the-end", {{1 << 20, randomBytes(5000)}}},
+        {"hole-at-the-start", {{(40 << 20) + 123, "middle"}, {kSize - 1, "e"}}},
+        {"nothing-but-a-hole", {}},
+    };
+    char shmPattern[] = "/dev/shm/vantle-sparse-XXXXXX";
+    ASSERT_NE(::mkdtemp(shmPattern), nullptr);
+    const std::string shm = shmPattern;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string src = m_dir.host(std::string("src/") + c.name);
+        ASSERT_TRUE(writeSparseHostFile(src, kSize, c.pieces));
+        const std::int64_t sourceBytes = allocatedHostBytes(src);
+        ASSERT_LT(sourceBytes, 1 << 20) << "the test folder's file system keeps no holes";
+        const std::pair<std::string, std::string> copies[] = {
+            {m_dir.win(std::string("dst\\") + c.name), m_dir.host(std::string("dst/") + c.name)},
+            {m_dir.win(std::string("dst\\") + c.name), m_dir.host(std::string("dst/") + c.name)},
+            {rootWindowsPath(shm + "/" + c.name), shm + "/" + c.name},
+        };
+        for (const auto& [win, host] : copies) {
+            SCOPED_TRACE(host);
+            ASSERT_TRUE(m_fs->copyFile(m_dir.win(std::string("src\\") + c.name), win, false));
+            EXPECT_EQ(std::filesystem::file_size(host), kSize);
+            EXPECT_LE(allocatedHostBytes(host), sourceBytes + (128 << 10));
+            EXPECT_TRUE(sameHostBytes(src, host));
+        }
+    }
+    std::filesystem::remove_all(shm);
 }
 
 TEST_F(HostCopyTest, CopyOfAFileThatShowsNoSizeReadsItToTheEnd)
