@@ -126,7 +126,7 @@ bool startsWith(const std::string& text, const std::string& prefix)
 
 std::string extensionOf(const std::string& path)
 {
-    const std::size_t nameStart = path.find_last_of("\\:");
+    const std::size_t nameStart = path.rfind('\\');  // ":" is an ordinary character of a name
     const std::size_t from = nameStart == std::string::npos ? 0 : nameStart + 1;
     const std::size_t dot = path.rfind('.');
     if (dot == std::string::npos || dot < from)

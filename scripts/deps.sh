@@ -3,7 +3,7 @@
 
 VANTLE_BUILD_PACKAGES="cmake g++ make pkg-config qt6-base-dev libgl-dev zlib1g-dev libudev-dev \
 libgtest-dev libgmock-dev"
-VANTLE_TEST_PACKAGES="umockdev libumockdev-dev unzip p7zip-full python3 util-linux"
+VANTLE_TEST_PACKAGES="umockdev libumockdev-dev unzip p7zip-full python3 util-linux ntfs-3g"
 VANTLE_RUN_PACKAGES="xdg-utils unzip"
 
 # vantle_install_packages PACKAGE...: installs those that are missing, as root or through sudo;

@@ -238,6 +238,8 @@ TEST(SelectionPaths, RelativeAndJoinedPaths)
     EXPECT_EQ(withBackslash("D:\\x"), "D:\\x\\");
     EXPECT_EQ(extensionOf("D:\\x.d\\name"), "");
     EXPECT_EQ(extensionOf("D:\\x\\a.tar.gz"), ".gz");
+    EXPECT_EQ(extensionOf("D:\\x\\a.b:c"), ".b:c");  // ":" belongs to the name
+    EXPECT_EQ(extensionOf("D:\\x.d\\c:d"), "");
 }
 
 // The same rules on a real folder tree through the host file system.

@@ -3,6 +3,7 @@
 
 #include "platform/HostPlatform.h"
 #include "tests/platform/TestFolder.h"
+#include "tests/support/NtfsVolume.h"
 
 #include <gtest/gtest.h>
 
@@ -123,6 +124,35 @@ TEST_F(HostFileSystemTest, SearchReportsWindowsAttributesForEveryKindOfEntry)
     for (const SearchRec& rec : recs)
         searchOrder.push_back(rec.name);
     EXPECT_EQ(searchOrder, hostOrder);
+}
+
+TEST_F(HostFileSystemTest, HiddenAndSystemComeOnlyFromAVolumeThatKeepsThem)
+{
+    NtfsVolume ntfs;
+    if (!ntfs.mounted())
+        GTEST_SKIP() << ntfs.skipReason();
+    writeHostFile(ntfs.host("plain.txt"), "p");
+    writeHostFile(ntfs.host(".dot"), "d");
+    writeHostFile(ntfs.host("hidden.txt"), "h");
+    writeHostFile(ntfs.host("system.txt"), "s");
+    std::filesystem::create_directory(ntfs.host("hdir"));
+    ASSERT_TRUE(NtfsVolume::addAttributes(ntfs.host("hidden.txt"), 2));
+    ASSERT_TRUE(NtfsVolume::addAttributes(ntfs.host("system.txt"), 2 | 4));
+    ASSERT_TRUE(NtfsVolume::addAttributes(ntfs.host("hdir"), 2));
+
+    const std::map<std::string, std::uint32_t> expected = {
+        {"plain.txt", 32}, {".dot", 32}, {"hidden.txt", 34}, {"system.txt", 38}, {"hdir", 18}};
+    std::vector<SearchRec> recs;
+    ASSERT_TRUE(m_fs->findFiles(rootWindowsPath(ntfs.host()) + "\\*.*", recs));
+    std::map<std::string, std::uint32_t> found;
+    for (const SearchRec& rec : recs)
+        found[rec.name] = rec.attr;
+    EXPECT_EQ(found, expected);
+    for (const auto& [name, attr] : expected) {
+        FileStat st;
+        ASSERT_TRUE(m_fs->stat(rootWindowsPath(ntfs.host(name)), st)) << name;
+        EXPECT_EQ(st.attr, attr) << name;
+    }
 }
 
 TEST_F(HostFileSystemTest, BackslashesOfHostNamesWorkThroughTheirStandIn)
