@@ -36,15 +36,16 @@ const std::string kStandIn = "\xEF\x81\x9C";  // U+F05C, a host backslash in the
 /// a user's disk may hold: Linux allows everything but "/" and the zero byte.
 Strings oddFileNames()
 {
+    // clang-format off
     Strings names = {
-        "a b ",                        // trailing blank
+        "a b ",                         // trailing blank
         " leading blank.txt",
         "semi;colon.txt",
         "two;;parts ; here",
         "back\\slash.txt",
-        "\\",                          // a backslash alone
+        "\\",                           // a backslash alone
         "trailing backslash\\",
-        "bad\xFF\xFEutf8.txt",         // bytes that are not UTF-8
+        "bad\xFF\xFEutf8.txt",          // bytes that are not UTF-8
         "latin1 caf\xE9.txt",
         "utf8 caf\xC3\xA9.txt",
         "new\nline.txt",
@@ -73,9 +74,10 @@ Strings oddFileNames()
         "ro555/file.txt",
         "ro555/inner555/deep.txt",
         ".dot555/file",
-        std::string(251, 'n') + ".txt",                     // 255 bytes
+        std::string(251, 'n') + ".txt",                        // 255 bytes
         std::string(120, 'w') + "\\" + std::string(134, 'w'),  // 255 bytes, wider in Windows form
     };
+    // clang-format on
     return names;
 }
 
@@ -85,8 +87,8 @@ const Strings kReadOnlyFolders = {"ro555/inner555", "ro555", ".dot555"};
 Tree treeOf(const std::string& root)
 {
     Tree tree;
-    for (auto it = std::filesystem::recursive_directory_iterator(root); it != std::filesystem::recursive_directory_iterator();
-         ++it) {
+    for (auto it = std::filesystem::recursive_directory_iterator(root);
+         it != std::filesystem::recursive_directory_iterator(); ++it) {
         const std::string path = it->path().string();
         tree[path.substr(root.size() + 1)] = it->is_directory() ? kFolder : test::readHostFile(path);
     }
@@ -116,7 +118,8 @@ protected:
         dir.makeFolder("dst");
         int n = 0;
         for (const std::string& name : oddFileNames())
-            dir.put("src/" + name, "file " + std::to_string(++n) + ": " + name);
+            dir.put("src/" + name,
+                    name == "empty" ? std::string() : "file " + std::to_string(++n) + ": " + name);
         // A path of 3,800 bytes, below the host's 4,096: folders of up to 200-byte names.
         const std::string last = "deep file.txt";
         std::size_t left = 3800 - dir.host("src/").string().size() - last.size();
@@ -133,14 +136,23 @@ protected:
             std::filesystem::permissions(dir.host("src/" + folder), std::filesystem::perms(0555));
     }
 
-    EngineContext context() { return EngineContext{dir.fs(), clock, {"M/d/yyyy", "HH:mm:ss", "C"}, dir.win("prog") + "\\", 7u}; }
+    EngineContext context()
+    {
+        return EngineContext{dir.fs(), clock, {"M/d/yyyy", "HH:mm:ss", "C"}, dir.win("prog") + "\\", 7u};
+    }
 
     /// Writes the task Docs of `mode` from `source` (src by default) to dst with subfolders and
     /// runs it by the silent engine or the run window's; the entries of the run.
     Strings run(char mode, bool silent, const std::string& password = {}, const std::string& source = {})
     {
-        Strings lines = {std::string("0") + mode + " 3/1/2010 10:00:00", source.empty() ? dir.win("src") : source,
-                         dir.win("dst"), "-1", "-1", "0", "0", "0"};
+        Strings lines = {std::string("0") + mode + " 3/1/2010 10:00:00",
+                         source.empty() ? dir.win("src") : source,
+                         dir.win("dst"),
+                         "-1",
+                         "-1",
+                         "0",
+                         "0",
+                         "0"};
         if (mode != '0') {
             lines[7] = "8";
             lines.push_back("0");
@@ -198,8 +210,8 @@ TEST_F(EveryName, BackupCopiesEveryFile)
         EXPECT_EQ(m_copied, static_cast<int>(fileCount(source)));
         EXPECT_EQ(m_failed, 0);
     }
-    EXPECT_EQ(boxes.texts(), Strings{std::to_string(fileCount(source)) +
-                                     " files copied succeed , 0 files copied fasild !"});
+    EXPECT_EQ(boxes.texts(),
+              Strings{std::to_string(fileCount(source)) + " files copied succeed , 0 files copied fasild !"});
 }
 
 TEST_F(EveryName, ZipBackupPacksEveryFileItLogsAndReadersOpenTheArchive)
@@ -208,10 +220,10 @@ TEST_F(EveryName, ZipBackupPacksEveryFileItLogsAndReadersOpenTheArchive)
     // The entry names: the host paths without the leading slash, each backslash of a name U+F05C.
     std::set<std::string> expected;
     for (const auto& [relative, bytes] : source) {
-        if (bytes == kFolder)
-            continue;
+        if (bytes == kFolder) continue;
         std::string name = dir.host("src/" + relative).string().substr(1);
-        for (std::size_t at = name.find('\\'); at != std::string::npos; at = name.find('\\', at + kStandIn.size()))
+        for (std::size_t at = name.find('\\'); at != std::string::npos;
+             at = name.find('\\', at + kStandIn.size()))
             name.replace(at, 1, kStandIn);
         expected.insert(name);
     }
@@ -221,16 +233,16 @@ TEST_F(EveryName, ZipBackupPacksEveryFileItLogsAndReadersOpenTheArchive)
             SCOPED_TRACE(std::string(silent ? "silent" : "interactive") + " password " + password);
             std::filesystem::remove(archive);
             const Strings entries = run('2', silent, password);
-            EXPECT_EQ(std::count_if(entries.begin(), entries.end(),
-                                    [](const std::string& e) { return e.rfind("Compress add file: ", 0) == 0; }),
-                      static_cast<long>(expected.size()));
+            EXPECT_EQ(
+                std::count_if(entries.begin(), entries.end(),
+                              [](const std::string& e) { return e.rfind("Compress add file: ", 0) == 0; }),
+                static_cast<long>(expected.size()));
             EXPECT_EQ(std::count(entries.begin(), entries.end(), "Compress zip file error."), 0);
 
             const test::ParsedArchive parsed = test::parseArchive(test::readHostFile(archive));
             ASSERT_TRUE(parsed.ok);
             std::set<std::string> names;
-            for (const test::ParsedEntry& entry : parsed.entries)
-                names.insert(entry.name);
+            for (const test::ParsedEntry& entry : parsed.entries) names.insert(entry.name);
             EXPECT_EQ(names, expected);
             EXPECT_EQ(test::readersComplaints(archive, password, "", expected.size()), "");
         }
@@ -240,14 +252,16 @@ TEST_F(EveryName, ZipBackupPacksEveryFileItLogsAndReadersOpenTheArchive)
 TEST_F(EveryName, HiddenAndSystemEntriesOfAVolumeThatKeepsThemAreCopiedButNotPacked)
 {
     test::NtfsVolume ntfs;
-    if (!ntfs.mounted())
-        GTEST_SKIP() << ntfs.skipReason();
+    if (!ntfs.mounted()) GTEST_SKIP() << ntfs.skipReason();
     const std::string source = test::rootWindowsPath(ntfs.host("src"));
     for (const std::string name : {"plain.txt", ".env", "hidden.txt", "system.txt", "hdir/inside.txt",
-                                    "hdir/sdir/deeper.txt", "hdir/sdir/hidden too"})
+                                   "hdir/sdir/deeper.txt", "hdir/sdir/hidden too"})
         test::writeHostFile(ntfs.host("src/" + name), "bytes of " + name);
-    for (const auto& [name, bits] : std::map<std::string, std::uint32_t>{
-             {"hidden.txt", 2}, {"system.txt", 4}, {"hdir", 2}, {"hdir/sdir", 2 | 4}, {"hdir/sdir/hidden too", 2}})
+    for (const auto& [name, bits] : std::map<std::string, std::uint32_t>{{"hidden.txt", 2},
+                                                                         {"system.txt", 4},
+                                                                         {"hdir", 2},
+                                                                         {"hdir/sdir", 2 | 4},
+                                                                         {"hdir/sdir/hidden too", 2}})
         ASSERT_TRUE(test::NtfsVolume::addAttributes(ntfs.host("src/" + name), bits)) << name;
     const Tree tree = treeOf(ntfs.host("src"));
 
@@ -267,8 +281,7 @@ TEST_F(EveryName, HiddenAndSystemEntriesOfAVolumeThatKeepsThemAreCopiedButNotPac
     const test::ParsedArchive parsed = test::parseArchive(test::readHostFile(archive));
     ASSERT_TRUE(parsed.ok);
     std::set<std::string> names;
-    for (const test::ParsedEntry& entry : parsed.entries)
-        names.insert(entry.name);
+    for (const test::ParsedEntry& entry : parsed.entries) names.insert(entry.name);
     std::set<std::string> expected;
     for (const std::string name : {"plain.txt", ".env", "hdir/inside.txt", "hdir/sdir/deeper.txt"})
         expected.insert(ntfs.host("src/" + name).substr(1));

@@ -70,11 +70,13 @@ private:
     static std::string quoted(const std::string& text)
     {
         std::string out = "'";
-        for (const char c : text)
-            out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+        for (const char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
         return out + "'";
     }
-    static bool run(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
+    static bool run(const std::string& command)
+    {
+        return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
+    }
 
     TempHostFolder m_folder;
     bool m_mounted = false;
