@@ -12,6 +12,7 @@
 #include "platform/fakes/Fakes.h"
 #include "tests/support/NtfsVolume.h"
 #include "tests/support/NullRunView.h"
+#include "tests/support/TaskFileText.h"
 
 #include <gtest/gtest.h>
 
@@ -145,19 +146,12 @@ protected:
     /// runs it by the silent engine or the run window's; the entries of the run.
     Strings run(char mode, bool silent, const std::string& password = {}, const std::string& source = {})
     {
-        Strings lines = {std::string("0") + mode + " 3/1/2010 10:00:00",
-                         source.empty() ? dir.win("src") : source,
-                         dir.win("dst"),
-                         "-1",
-                         "-1",
-                         "0",
-                         "0",
-                         "0"};
-        if (mode != '0') {
-            lines[7] = "8";
-            lines.push_back("0");
-            lines.push_back(password);
-        }
+        test::TaskFileText text;
+        text.mode = mode;
+        text.source = source.empty() ? dir.win("src") : source;
+        text.target = dir.win("dst");
+        text.naming->second = password;
+        const Strings lines = text.lines();
         const std::string task = dir.win("prog/Task/Docs.tsk");
         EXPECT_TRUE(writeLineFile(dir.fs(), task, lines));
         std::unique_ptr<TSync> engine;
