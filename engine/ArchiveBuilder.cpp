@@ -413,7 +413,7 @@ private:
             record.name = file.name;
             record.versionMadeBy = hasHighBytes(file.path) ? kMadeByHighBytes : kMadeByPlain;
             record.flags = static_cast<std::uint16_t>((m_encrypt ? kFlagEncrypted | kFlagDataDescriptor : 0)
-                                                      | (hasHighBytes(file.name) ? kFlagUtf8Name : 0));
+                                                      | (needsUtf8Flag(file.name) ? kFlagUtf8Name : 0));
             const DosDateTime when = dosDateTime(stat.writeTime);
             record.dosTime = when.time;
             record.dosDate = when.date;

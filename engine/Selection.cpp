@@ -109,9 +109,10 @@ private:
 
 namespace {
 
-/// Whether the walk enters an entry. Searching a plain file finds nothing, so only folders are
-/// searched; links are never followed, so a link cycle cannot make the walk endless.
-bool searchable(const SearchRec& entry)
+/// Whether an entry is a folder: the directory bit without the reparse-point bit, whatever its
+/// other attributes (read-only, hidden, system, ...). Only folders are searched; links are never
+/// followed, so a link cycle cannot make the walk endless.
+bool isFolder(const SearchRec& entry)
 {
     return (entry.attr & faDirectory) != 0 && (entry.attr & faReparsePoint) == 0;
 }
@@ -125,7 +126,7 @@ bool startsWith(const std::string& text, const std::string& prefix)
 
 std::string extensionOf(const std::string& path)
 {
-    const std::size_t nameStart = path.find_last_of("\\:");
+    const std::size_t nameStart = path.rfind('\\');  // ":" is an ordinary character of a name
     const std::size_t from = nameStart == std::string::npos ? 0 : nameStart + 1;
     const std::size_t dot = path.rfind('.');
     if (dot == std::string::npos || dot < from)
@@ -400,7 +401,7 @@ void FileSelection::walk(const std::string& root, const Sink& sink, FolderSearch
     std::vector<std::shared_ptr<FolderSearch>> subfolders;
     if (sink.ahead) {
         for (const SearchRec& entry : entries) {
-            if (entry.name != "." && entry.name != ".." && searchable(entry) && !isLeftOut(entry))
+            if (entry.name != "." && entry.name != ".." && isFolder(entry) && !isLeftOut(entry))
                 subfolders.push_back(sink.ahead->post(base + entry.name + "\\*.*"));
         }
     }
@@ -409,7 +410,7 @@ void FileSelection::walk(const std::string& root, const Sink& sink, FolderSearch
         if (entry.name == "." || entry.name == ".." || isLeftOut(entry))
             continue;
         std::string path = base + entry.name;
-        const bool countsAsFolder = entry.attr == faDirectory;
+        const bool countsAsFolder = isFolder(entry);
         if (countsAsFolder && sink.folders) {
             if (sink.folderInclusion->empty()) {
                 sink.folders->push_back(path);
@@ -420,12 +421,8 @@ void FileSelection::walk(const std::string& root, const Sink& sink, FolderSearch
                 }
             }
         } else if (!countsAsFolder && sink.files) {
-            if (sink.extensionInclusion->empty() && (entry.attr & faDirectory) == 0) {
-                sink.files->push_back(std::move(path));  // a plain file is not searched: its path is done
-                continue;
-            }
             if (sink.extensionInclusion->empty()) {
-                sink.files->push_back(path);
+                sink.files->push_back(std::move(path));  // a file is not searched: its path is done
             } else {
                 const std::string extension = extensionOf(entry.name);
                 for (const std::string& item : *sink.extensionInclusion) {
@@ -434,7 +431,7 @@ void FileSelection::walk(const std::string& root, const Sink& sink, FolderSearch
                 }
             }
         }
-        if (m_includeSubfolders && searchable(entry))
+        if (m_includeSubfolders && countsAsFolder)
             walk(path, sink, sink.ahead ? subfolders[nextSubfolder++].get() : nullptr, leftOut);
     }
     if (sink.index)

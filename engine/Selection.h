@@ -130,8 +130,9 @@ private:
 
 /// The directory walk and the filters that choose the folders and files of one side of a run.
 /// Entries come in the order of the directory search, depth-first pre-order; nothing is sorted.
-/// An entry counts as a folder only when its attribute value is exactly 16; hidden folders and
-/// the like count as files but are still searched. Links (reparse points) are never descended.
+/// An entry is a folder when it has the directory bit and not the reparse-point bit, whatever
+/// its other attributes (hidden, read-only, system, ...). Links (reparse points), also those to
+/// folders, count as files and are never descended.
 /// A root or folder that cannot be searched contributes nothing and reports nothing.
 class FileSelection {
 public:

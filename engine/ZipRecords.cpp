@@ -1,6 +1,7 @@
 #include "engine/ZipRecords.h"
 
 #include <QDateTime>
+#include <QStringDecoder>
 
 #include <algorithm>
 
@@ -201,6 +202,16 @@ bool hasHighBytes(std::string_view text)
 {
     return std::any_of(text.begin(), text.end(),
                        [](char c) { return static_cast<unsigned char>(c) >= 128; });
+}
+
+bool needsUtf8Flag(std::string_view name)
+{
+    if (!hasHighBytes(name))
+        return false;
+    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    // The decoder works when its result is taken, and notes every invalid sequence on the way.
+    const QString decoded = decoder.decode(QByteArrayView(name.data(), static_cast<qsizetype>(name.size())));
+    return !decoder.hasError();
 }
 
 DosDateTime dosDateTime(FileTime time)

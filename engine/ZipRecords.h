@@ -76,6 +76,11 @@ std::string entryName(const std::string& path);
 /// True when `text` holds a byte of 128 or above.
 bool hasHighBytes(std::string_view text);
 
+/// Whether an entry of this name carries the UTF-8 name flag: only a name that holds bytes of
+/// 128 or above and is valid UTF-8. Other names keep their bytes with the flag clear (with the
+/// flag, some readers refuse the whole archive over one such name).
+bool needsUtf8Flag(std::string_view name);
+
 struct DosDateTime {
     std::uint16_t time = 0;
     std::uint16_t date = 0;

@@ -34,14 +34,6 @@ bool readRange(const IFileSystem& fs, const std::string& path, std::uint64_t off
     return true;
 }
 
-std::string trimmed(const std::string& text)
-{
-    const auto blank = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
-    const auto begin = std::find_if_not(text.begin(), text.end(), blank);
-    const auto end = std::find_if_not(text.rbegin(), text.rend(), blank).base();
-    return begin < end ? std::string(begin, end) : std::string();
-}
-
 /// The folder part of a Windows path: "C:\a\b.zip" gives "C:\a", "D:\b.zip" gives "D:\".
 std::string parentFolder(const std::string& path)
 {
@@ -154,23 +146,15 @@ bool ZipWriter::readExisting(std::uint64_t fileSize)
 void ZipWriter::add(const std::string& path, std::uint32_t searchAttr)
 {
     static_cast<void>(searchAttr);
-    if (!m_ready)
+    if (!m_ready || path.empty())
         return;
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t split = path.find(';', start);
-        const std::string mask = trimmed(path.substr(start, split == std::string::npos ? split : split - start));
-        FileStat stat;
-        if (!mask.empty() && m_fs.stat(mask, stat) && (stat.attr & (faDirectory | faHidden | faSysFile)) == 0) {
-            std::string name = zip::entryName(mask);
-            if (!name.empty() && m_names.insert(name).second) {
-                m_files.push_back({std::move(name), mask, stat.size, false});
-                m_changed = true;
-            }
-        }
-        if (split == std::string::npos)
-            break;
-        start = split + 1;
+    FileStat stat;
+    if (!m_fs.stat(path, stat) || (stat.attr & (faDirectory | faHidden | faSysFile)) != 0)
+        return;
+    std::string name = zip::entryName(path);
+    if (!name.empty() && m_names.insert(name).second) {
+        m_files.push_back({std::move(name), path, stat.size, false});
+        m_changed = true;
     }
 }
 

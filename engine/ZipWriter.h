@@ -43,9 +43,10 @@ public:
     /// `baseFolder` plays no part in entry names (every path handed over is absolute).
     bool setUp(const std::string& archivePath, const std::string& baseFolder);
 
-    /// Lists the files that `path` names: it is split at every ";" into masks, each trimmed of
-    /// blanks and looked up as it stands (no wildcards). Folders, hidden and system files,
-    /// missing files and names the archive already holds add nothing. Nothing is read yet.
+    /// Lists the one file that `path` names, exactly as given: ";", "*" and "?" are ordinary
+    /// characters and blanks are kept (the engine hands over file paths, never mask lists).
+    /// Folders, hidden and system files, missing files and names the archive already holds add
+    /// nothing. Nothing is read yet.
     /// `searchAttr` is the directory search attribute the caller hands over (16 for folders,
     /// 0 for files); folders never become entries whatever it says.
     void add(const std::string& path, std::uint32_t searchAttr);

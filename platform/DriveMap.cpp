@@ -30,7 +30,42 @@ std::string withoutTrailingSlashes(std::string path)
     return path;
 }
 
+/// Appends the host form of the Windows path part `windows`: backslashes become slashes and
+/// every kBackslashStandIn a backslash.
+void appendHostForm(std::string& out, std::string_view windows)
+{
+    while (!windows.empty()) {
+        if (windows.substr(0, kBackslashStandIn.size()) == kBackslashStandIn) {
+            out.push_back('\\');
+            windows.remove_prefix(kBackslashStandIn.size());
+            continue;
+        }
+        out.push_back(windows.front() == '\\' ? '/' : windows.front());
+        windows.remove_prefix(1);
+    }
+}
+
+/// Appends the Windows form of the host path part `host`: slashes become backslashes and
+/// every backslash kBackslashStandIn.
+void appendWindowsForm(std::string& out, std::string_view host)
+{
+    for (const char c : host) {
+        if (c == '\\')
+            out.append(kBackslashStandIn);
+        else
+            out.push_back(c == '/' ? '\\' : c);
+    }
+}
+
 }  // namespace
+
+std::string windowsName(std::string_view hostName)
+{
+    std::string name;
+    name.reserve(hostName.size());
+    appendWindowsForm(name, hostName);
+    return name;
+}
 
 void DriveMap::update(const std::vector<UsbVolume>& volumes)
 {
@@ -70,13 +105,12 @@ std::optional<std::string> DriveMap::toHost(const std::string& windowsPath) cons
     const std::string_view rest = std::string_view(windowsPath).substr(2);
     if (!rest.empty() && rest[0] != '\\')
         return std::nullopt;  // a drive-relative path has no meaning here
-    // The rest of the path with slashes for backslashes, after `prefix`.
+    // The rest of the path in host form, after `prefix`.
     const auto hostForm = [&rest](std::string_view prefix) {
         std::string host;
         host.reserve(prefix.size() + rest.size());
         host.append(prefix);
-        for (const char c : rest)
-            host.push_back(c == '\\' ? '/' : c);
+        appendHostForm(host, rest);
         return host;
     };
     // C: is fixed, so a path on it needs no look at the USB letters.
@@ -97,7 +131,7 @@ std::optional<std::string> DriveMap::toHost(const std::string& windowsPath) cons
 
 std::optional<std::string> DriveMap::toWindows(const std::string& hostPath) const
 {
-    if (hostPath.empty() || hostPath[0] != '/' || hostPath.find('\\') != std::string::npos)
+    if (hostPath.empty() || hostPath[0] != '/')
         return std::nullopt;
     char letter = kSystemDrive;
     std::string root = "/";
@@ -111,16 +145,14 @@ std::optional<std::string> DriveMap::toWindows(const std::string& hostPath) cons
             }
         }
     }
-    std::string rest = root == "/" ? hostPath : hostPath.substr(root.size());
+    std::string_view rest = hostPath;
+    if (root != "/")
+        rest.remove_prefix(root.size());
     while (rest.size() > 1 && rest[0] == '/' && rest[1] == '/')
-        rest.erase(0, 1);
-    if (rest.empty())
-        rest.push_back('/');
-    for (char& c : rest) {
-        if (c == '/')
-            c = '\\';
-    }
-    return std::string(1, letter) + ":" + rest;
+        rest.remove_prefix(1);
+    std::string windows = std::string(1, letter) + ":";
+    appendWindowsForm(windows, rest.empty() ? std::string_view("/") : rest);
+    return windows;
 }
 
 std::uint32_t DriveMap::logicalDrives() const

@@ -76,8 +76,9 @@ public:
     virtual ~IFileSystem() = default;
 
     /// Directory search: `pattern` is a folder, a backslash and a mask ("*.*", "*.tsk").
-    /// Never returns "." and "..", temporary files of copies and writes, or host names that
-    /// cannot be shown in Windows form. Returns false when the folder cannot be searched.
+    /// Never returns "." and "..", or temporary files of copies and writes; every other host
+    /// name is returned (a backslash in it shown as U+F05C). Returns false when the folder
+    /// cannot be searched.
     virtual bool findFiles(const std::string& pattern, std::vector<SearchRec>& out) const = 0;
 
     /// The directory search of findFiles that also describes the searched folder, so that a

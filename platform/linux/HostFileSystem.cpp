@@ -27,6 +27,7 @@
 
 #include <dirent.h>
 #include <linux/fs.h>
+#include <linux/msdos_fs.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -41,6 +42,13 @@ namespace vantle {
 namespace {
 
 constexpr std::string_view kTempPrefix = ".vantle-tmp-";
+
+// statfs f_type values of the volumes that keep FAT or NTFS attributes.
+constexpr long kMsdosMagic = 0x4d44;       // FAT (vfat, msdos)
+constexpr long kExfatMagic = 0x2011BAB0;   // exFAT
+constexpr long kNtfs3Magic = 0x7366746e;   // NTFS (ntfs3 driver)
+constexpr long kNtfsOldMagic = 0x5346544e; // NTFS (old read-mostly driver)
+constexpr long kFuseMagic = 0x65735546;    // every FUSE volume (ntfs-3g among them)
 
 // statfs f_type values of file systems whose names compare byte for byte, apart from folders
 // marked case-insensitive on those that can fold case per folder.
@@ -127,14 +135,6 @@ bool maskMatches(std::string_view mask, std::string_view name)
     return m == mask.size();
 }
 
-std::string_view baseName(std::string_view hostPath)
-{
-    while (hostPath.size() > 1 && hostPath.back() == '/')
-        hostPath.remove_suffix(1);
-    const std::size_t slash = hostPath.rfind('/');
-    return slash == std::string_view::npos ? hostPath : hostPath.substr(slash + 1);
-}
-
 std::string parentFolder(const std::string& hostPath)
 {
     const std::size_t slash = hostPath.rfind('/');
@@ -152,10 +152,11 @@ bool readOnlyMode(mode_t mode)
 }
 
 /// Attribute value of an entry from its own mode and, when that is a symbolic link's, the mode of
-/// what the link points to (nullopt: a dangling link).
-std::uint32_t attributesOf(std::string_view name, mode_t ownMode, std::optional<mode_t> targetMode)
+/// what the link points to (nullopt: a dangling link). `volumeBits` are the hidden and system
+/// attributes that the entry's volume keeps for it; a name never makes an entry hidden.
+std::uint32_t attributesOf(mode_t ownMode, std::optional<mode_t> targetMode, std::uint32_t volumeBits)
 {
-    std::uint32_t attr = !name.empty() && name[0] == '.' ? faHidden : 0u;
+    std::uint32_t attr = volumeBits & (faHidden | faSysFile);
     if (S_ISLNK(ownMode)) {
         attr |= faReparsePoint;
         if (!targetMode)
@@ -166,6 +167,75 @@ std::uint32_t attributesOf(std::string_view name, mode_t ownMode, std::optional<
     if (readOnlyMode(ownMode))
         attr |= faReadOnly;
     return attr;
+}
+
+/// Where a volume keeps the hidden and system attributes of its entries.
+enum class AttributeSource {
+    None,        ///< nowhere: no entry is hidden
+    FatIoctl,    ///< the FAT attribute byte, through the kernel driver's ioctl (FAT, exFAT)
+    NtfsXattr,   ///< the NTFS attribute word, as ntfs-3g and the kernel's ntfs3 driver offer it
+};
+
+AttributeSource attributeSourceOf(long fsType)
+{
+    switch (fsType) {
+    case kMsdosMagic:
+    case kExfatMagic:
+        return AttributeSource::FatIoctl;
+    case kNtfs3Magic:
+    case kNtfsOldMagic:
+    case kFuseMagic:  // ntfs-3g; other FUSE drivers have no such attribute and answer nothing
+        return AttributeSource::NtfsXattr;
+    default:
+        return AttributeSource::None;
+    }
+}
+
+/// Where the volume of the open folder or file `fd` keeps attributes.
+AttributeSource attributeSourceOfOpen(int fd)
+{
+    struct statfs fsInfo {};
+    return ::fstatfs(fd, &fsInfo) == 0 ? attributeSourceOf(static_cast<long>(fsInfo.f_type)) : AttributeSource::None;
+}
+
+/// The hidden and system attributes that the volume keeps for the entry `hostPath` (a link's
+/// own, not its target's); none where the volume or its driver does not tell. `source` becomes
+/// None when the driver shows that it offers no such attribute at all, so a caller that asks for
+/// many entries of one volume stops asking.
+std::uint32_t volumeAttributes(AttributeSource& source, const char* hostPath)
+{
+    constexpr std::uint32_t kept = faHidden | faSysFile;
+    switch (source) {
+    case AttributeSource::None:
+        return 0;
+    case AttributeSource::FatIoctl: {
+        const int fd = ::open(hostPath, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0)
+            return 0;
+        __u32 attr = 0;
+        const int done = ::ioctl(fd, FAT_IOCTL_GET_ATTRIBUTES, &attr);
+        const int error = errno;
+        ::close(fd);
+        if (done == 0)
+            return attr & kept;
+        if (error == ENOTTY || error == EINVAL || error == EOPNOTSUPP)
+            source = AttributeSource::None;
+        return 0;
+    }
+    case AttributeSource::NtfsXattr: {
+        // Big-endian, whatever the processor (the other name of the word is in its own order).
+        unsigned char word[4] = {};
+        if (::lgetxattr(hostPath, "system.ntfs_attrib_be", word, sizeof word) == sizeof word) {
+            const std::uint32_t attr = (std::uint32_t{word[0]} << 24) | (std::uint32_t{word[1]} << 16) |
+                                       (std::uint32_t{word[2]} << 8) | word[3];
+            return attr & kept;
+        }
+        if (errno == EOPNOTSUPP || errno == ENOSYS)
+            source = AttributeSource::None;
+        return 0;
+    }
+    }
+    return 0;
 }
 
 /// Hands the bytes of `data` to `write(rest, left, written)` until it has taken them all, going
@@ -612,8 +682,10 @@ private:
         if (!dir.get())
             return false;
         const int dirFd = ::dirfd(dir.get());
+        AttributeSource attributes = attributeSourceOfOpen(dirFd);
         if (describe)
             describeFolder(dirFd, folderInfo);
+        const std::string hostFolder = *host == "/" ? std::string() : *host;
         for (;;) {
             errno = 0;
             const dirent* entry = ::readdir(dir.get());
@@ -625,29 +697,37 @@ private:
                 }
                 break;
             }
-            const std::string_view name = entry->d_name;
-            if (name == "." || name == ".." || name.find('\\') != std::string_view::npos ||
-                !maskMatches(mask, name) || isTempFileName(name))
+            const std::string_view hostName = entry->d_name;
+            if (hostName == "." || hostName == ".." || isTempFileName(hostName))
+                continue;
+            // A backslash of a host name is shown as its stand-in, which the mask then sees.
+            std::string name = hostName.find('\\') == std::string_view::npos ? std::string(hostName)
+                                                                             : windowsName(hostName);
+            if (!maskMatches(mask, name))
                 continue;
             struct stat own {};
             if (::fstatat(dirFd, entry->d_name, &own, AT_SYMLINK_NOFOLLOW) != 0)
                 continue;  // gone since the directory was read
+            const std::uint32_t volumeBits =
+                attributes == AttributeSource::None
+                    ? 0
+                    : volumeAttributes(attributes, (hostFolder + "/" + entry->d_name).c_str());
             SearchRec& rec = out.emplace_back();
-            rec.name.assign(name);
+            rec.name = std::move(name);
             const struct stat* info = &own;
             struct stat target {};
             if (S_ISLNK(own.st_mode)) {
                 if (::fstatat(dirFd, entry->d_name, &target, 0) == 0) {
-                    rec.attr = attributesOf(name, own.st_mode, target.st_mode);
+                    rec.attr = attributesOf(own.st_mode, target.st_mode, volumeBits);
                     info = &target;
                 } else {
-                    rec.attr = attributesOf(name, own.st_mode, std::nullopt);
+                    rec.attr = attributesOf(own.st_mode, std::nullopt, volumeBits);
                     rec.writeTime = toFileTime(own.st_mtim);
                     rec.volumeId = static_cast<std::uint64_t>(own.st_dev);
                     continue;
                 }
             } else {
-                rec.attr = attributesOf(name, own.st_mode, std::nullopt);
+                rec.attr = attributesOf(own.st_mode, std::nullopt, volumeBits);
             }
             rec.size = S_ISDIR(info->st_mode) ? 0 : static_cast<std::uint64_t>(info->st_size);
             rec.writeTime = toFileTime(info->st_mtim);
@@ -685,28 +765,32 @@ public:
         struct statx own {};
         if (::statx(AT_FDCWD, host->c_str(), AT_SYMLINK_NOFOLLOW, wanted, &own) != 0)
             return false;
-        const std::string_view name = baseName(*host);
+        AttributeSource attributes = AttributeSource::None;
+        struct statfs fsInfo {};
+        const bool volumeKnown = ::statfs(host->c_str(), &fsInfo) == 0;
+        if (volumeKnown)
+            attributes = attributeSourceOf(static_cast<long>(fsInfo.f_type));
+        const std::uint32_t volumeBits = volumeAttributes(attributes, host->c_str());
         const struct statx* info = &own;
         struct statx target {};
         bool dangling = false;
         if (S_ISLNK(own.stx_mode)) {
             if (::statx(AT_FDCWD, host->c_str(), 0, wanted, &target) == 0) {
                 info = &target;
-                out.attr = attributesOf(name, own.stx_mode, target.stx_mode);
+                out.attr = attributesOf(own.stx_mode, target.stx_mode, volumeBits);
             } else {
                 dangling = true;
-                out.attr = attributesOf(name, own.stx_mode, std::nullopt);
+                out.attr = attributesOf(own.stx_mode, std::nullopt, volumeBits);
             }
         } else {
-            out.attr = attributesOf(name, own.stx_mode, std::nullopt);
+            out.attr = attributesOf(own.stx_mode, std::nullopt, volumeBits);
         }
         out.size = dangling || S_ISDIR(info->stx_mode) ? 0 : info->stx_size;
         out.writeTime = toFileTime(info->stx_mtime);
         // A file system without birth times gives the write time, which a bind file never changes.
         out.creationTime = (info->stx_mask & STATX_BTIME) != 0 ? toFileTime(info->stx_btime) : out.writeTime;
         out.timeStepNs = 0;
-        struct statfs fsInfo {};
-        if (!dangling && ::statfs(host->c_str(), &fsInfo) == 0) {
+        if (!dangling && volumeKnown) {
             // The probe goes into the folder that holds the file, or into the folder itself.
             const std::string folder = S_ISDIR(info->stx_mode) ? *host : parentFolder(*host);
             out.timeStepNs = m_volumes.factsOf(volumeKeyOf(*info, fsInfo), folder).timeStepNs;

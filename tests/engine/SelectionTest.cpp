@@ -54,7 +54,8 @@ SearchRec file(const std::string& name, std::uint32_t attr = faArchive) { return
 SearchRec folder(const std::string& name, std::uint32_t attr = faDirectory) { return {name, attr, 0, 0}; }
 
 /// D:\R holding, in search order: z.txt, folder s (b.doc, folder t (c.txt)), a.txt, a hidden
-/// folder h (x.txt), a read-only folder ro (y.txt), a link to a folder (l), m.TXT.
+/// folder h (x.txt, a hidden read-only archive folder hr (w.txt)), a read-only folder ro (y.txt),
+/// a link to a folder (l), m.TXT.
 SearchTable sampleTree()
 {
     SearchTable fs;
@@ -67,13 +68,14 @@ SearchTable sampleTree()
                                file("m.TXT")};
     fs.folders["D:\\R\\s\\*.*"] = {file("b.doc"), folder("t")};
     fs.folders["D:\\R\\s\\t\\*.*"] = {file("c.txt")};
-    fs.folders["D:\\R\\h\\*.*"] = {file("x.txt")};
+    fs.folders["D:\\R\\h\\*.*"] = {file("x.txt"), folder("hr", faDirectory | faHidden | faReadOnly | faArchive)};
+    fs.folders["D:\\R\\h\\hr\\*.*"] = {file("w.txt")};
     fs.folders["D:\\R\\ro\\*.*"] = {file("y.txt")};
     fs.folders["D:\\R\\l\\*.*"] = {file("never.txt")};
     return fs;
 }
 
-TEST(SelectionWalk, ListsInSearchOrderDepthFirstWithTheExactFolderAttribute)
+TEST(SelectionWalk, ListsInSearchOrderDepthFirstAndFoldersWhateverTheirOtherAttributes)
 {
     const SearchTable fs = sampleTree();
     const FileSelection selection(fs, true);
@@ -82,11 +84,11 @@ TEST(SelectionWalk, ListsInSearchOrderDepthFirstWithTheExactFolderAttribute)
     selection.ListFolders("D:\\R", {}, folders);
     selection.ListFiles("D:\\R", {}, files);
 
-    // Only attribute 16 alone makes a folder; hidden and read-only folders and the link are
-    // listed as files, the first two are searched, the link is not.
-    EXPECT_THAT(folders, ElementsAre("D:\\R\\s", "D:\\R\\s\\t"));
+    // The directory bit makes a folder whatever the other attributes say (hidden, read-only,
+    // archive); a link to a folder is a file and is not searched.
+    EXPECT_THAT(folders, ElementsAre("D:\\R\\s", "D:\\R\\s\\t", "D:\\R\\h", "D:\\R\\h\\hr", "D:\\R\\ro"));
     EXPECT_THAT(files, ElementsAre("D:\\R\\z.txt", "D:\\R\\s\\b.doc", "D:\\R\\s\\t\\c.txt", "D:\\R\\a.txt",
-                                   "D:\\R\\h", "D:\\R\\h\\x.txt", "D:\\R\\ro", "D:\\R\\ro\\y.txt", "D:\\R\\l",
+                                   "D:\\R\\h\\x.txt", "D:\\R\\h\\hr\\w.txt", "D:\\R\\ro\\y.txt", "D:\\R\\l",
                                    "D:\\R\\m.TXT"));
 }
 
@@ -96,7 +98,7 @@ TEST(SelectionWalk, SearchesOnlyFoldersThatAreNoLinks)
     Strings files;
     FileSelection(fs, true).ListFiles("D:\\R", {}, files);
     EXPECT_THAT(fs.searched, ElementsAre("D:\\R\\*.*", "D:\\R\\s\\*.*", "D:\\R\\s\\t\\*.*", "D:\\R\\h\\*.*",
-                                         "D:\\R\\ro\\*.*"));
+                                         "D:\\R\\h\\hr\\*.*", "D:\\R\\ro\\*.*"));
 }
 
 TEST(SelectionWalk, WithoutSubfoldersListsOnlyTheRootsOwnEntries)
@@ -107,9 +109,8 @@ TEST(SelectionWalk, WithoutSubfoldersListsOnlyTheRootsOwnEntries)
     Strings files;
     selection.ListFolders("D:\\R", {}, folders);
     selection.ListFiles("D:\\R", {}, files);
-    EXPECT_THAT(folders, ElementsAre("D:\\R\\s"));
-    EXPECT_THAT(files,
-                ElementsAre("D:\\R\\z.txt", "D:\\R\\a.txt", "D:\\R\\h", "D:\\R\\ro", "D:\\R\\l", "D:\\R\\m.TXT"));
+    EXPECT_THAT(folders, ElementsAre("D:\\R\\s", "D:\\R\\h", "D:\\R\\ro"));
+    EXPECT_THAT(files, ElementsAre("D:\\R\\z.txt", "D:\\R\\a.txt", "D:\\R\\l", "D:\\R\\m.TXT"));
     EXPECT_THAT(fs.searched, ElementsAre("D:\\R\\*.*", "D:\\R\\*.*"));
 }
 
@@ -132,11 +133,12 @@ TEST(SelectionWalk, ExtensionInclusionIsExactAndListsOncePerEqualItem)
         Strings expected;
     };
     const Case cases[] = {
-        {{".txt"}, {"D:\\R\\z.txt", "D:\\R\\s\\t\\c.txt", "D:\\R\\a.txt", "D:\\R\\h\\x.txt", "D:\\R\\ro\\y.txt"}},
+        {{".txt"},
+         {"D:\\R\\z.txt", "D:\\R\\s\\t\\c.txt", "D:\\R\\a.txt", "D:\\R\\h\\x.txt", "D:\\R\\h\\hr\\w.txt", "D:\\R\\ro\\y.txt"}},
         {{".TXT"}, {"D:\\R\\m.TXT"}},
         {{".doc", ".doc"}, {"D:\\R\\s\\b.doc", "D:\\R\\s\\b.doc"}},
-        // The hidden folder, the read-only folder and the link have no dot: the empty extension.
-        {{""}, {"D:\\R\\h", "D:\\R\\ro", "D:\\R\\l"}},
+        // The link has no dot: the empty extension. Folders are never files.
+        {{""}, {"D:\\R\\l"}},
     };
     for (const Case& c : cases) {
         Strings files;
@@ -157,7 +159,8 @@ TEST(SelectionWalk, FolderInclusionMatchesPathsSubtreesAndBareNames)
         {{"D:\\R\\s"}, {"D:\\R\\s", "D:\\R\\s\\t"}},
         {{"D:\\R\\s\\t"}, {"D:\\R\\s\\t"}},
         // The ticked source folder itself, with its trailing backslash, covers everything below.
-        {{"D:\\R\\"}, {"D:\\R\\s", "D:\\R\\s\\t"}},
+        {{"D:\\R\\"}, {"D:\\R\\s", "D:\\R\\s\\t", "D:\\R\\h", "D:\\R\\h\\hr", "D:\\R\\ro"}},
+        {{"hr"}, {"D:\\R\\h\\hr"}},
         {{"t"}, {"D:\\R\\s\\t"}},
         {{"D:\\R\\s", "s"}, {"D:\\R\\s", "D:\\R\\s", "D:\\R\\s\\t"}},
         {{"D:\\R\\S"}, {}},
@@ -178,7 +181,7 @@ TEST(SelectionWalk, FolderInclusionNeverNarrowsFilesOrTheDescent)
     filters.folderInclusion = {"nothing"};
     const SideSelection side = FileSelection(fs, true).selectSide("D:\\R", filters);
     EXPECT_THAT(side.folders, IsEmpty());
-    EXPECT_EQ(side.files.size(), 10u);
+    EXPECT_EQ(side.files.size(), 9u);
 }
 
 TEST(SelectionFilters, ExcludeByPrefixIsPlainText)
@@ -235,6 +238,8 @@ TEST(SelectionPaths, RelativeAndJoinedPaths)
     EXPECT_EQ(withBackslash("D:\\x"), "D:\\x\\");
     EXPECT_EQ(extensionOf("D:\\x.d\\name"), "");
     EXPECT_EQ(extensionOf("D:\\x\\a.tar.gz"), ".gz");
+    EXPECT_EQ(extensionOf("D:\\x\\a.b:c"), ".b:c");  // ":" belongs to the name
+    EXPECT_EQ(extensionOf("D:\\x.d\\c:d"), "");
 }
 
 // The same rules on a real folder tree through the host file system.
@@ -246,7 +251,10 @@ protected:
         dir.put("R/a.txt", "a");
         dir.put("R/b.doc", "b");
         dir.put("R/s/c.txt", "c");
-        dir.put("R/.h/x.txt", "x");  // a hidden folder
+        dir.put("R/.h/x.txt", "x");    // a dot-folder
+        dir.put("R/ro/ro2/y.txt", "y");  // read-only folders, nested
+        std::filesystem::permissions(dir.host("R/ro/ro2"), std::filesystem::perms(0555));
+        std::filesystem::permissions(dir.host("R/ro"), std::filesystem::perms(0555));
         dir.put("R/s.bak", "bak");
         dir.put("other/inside.txt", "i");
         std::filesystem::create_directory_symlink(dir.host("other"), dir.host("R/link"));
@@ -257,10 +265,10 @@ protected:
 TEST_F(SelectionOnDisk, SelectsFoldersAndFilesWithoutFilters)
 {
     const SideSelection side = FileSelection(dir.fs(), true).selectSide(R(), {});
-    EXPECT_THAT(side.folders, ElementsAre(R("s")));
-    // The hidden folder and the link are files; the hidden folder is searched, the link is not.
-    EXPECT_THAT(side.files, UnorderedElementsAre(R("a.txt"), R("b.doc"), R("s\\c.txt"), R(".h"), R(".h\\x.txt"),
-                                                 R("s.bak"), R("link")));
+    // Dot-folders and read-only folders are folders; the link is a file and is not searched.
+    EXPECT_THAT(side.folders, UnorderedElementsAre(R("s"), R(".h"), R("ro"), R("ro\\ro2")));
+    EXPECT_THAT(side.files, UnorderedElementsAre(R("a.txt"), R("b.doc"), R("s\\c.txt"), R(".h\\x.txt"),
+                                                 R("ro\\ro2\\y.txt"), R("s.bak"), R("link")));
 }
 
 TEST_F(SelectionOnDisk, FiltersWorkOnRealFolders)
@@ -270,8 +278,9 @@ TEST_F(SelectionOnDisk, FiltersWorkOnRealFolders)
     filters.extensionInclusion = {".txt", ".txt"};
     filters.folderExclusion = {R("s")};
     const SideSelection side = FileSelection(dir.fs(), true).selectSide(R(), filters);
-    EXPECT_THAT(side.folders, IsEmpty());
-    EXPECT_THAT(side.files, UnorderedElementsAre(R("a.txt"), R("a.txt"), R(".h\\x.txt"), R(".h\\x.txt")));
+    EXPECT_THAT(side.folders, UnorderedElementsAre(R(".h"), R("ro"), R("ro\\ro2")));
+    EXPECT_THAT(side.files, UnorderedElementsAre(R("a.txt"), R("a.txt"), R(".h\\x.txt"), R(".h\\x.txt"),
+                                                 R("ro\\ro2\\y.txt"), R("ro\\ro2\\y.txt")));
 
     filters.extensionInclusion = {".TXT"};
     EXPECT_THAT(FileSelection(dir.fs(), true).selectSide(R(), filters).files, IsEmpty());

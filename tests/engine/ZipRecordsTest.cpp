@@ -26,9 +26,34 @@ TEST(ZipEntryName, DriveShareAndBackslashes)
         {"\\Docs\\a.txt", "Docs/a.txt"},
         {"D:\\\\twice\\a", "/twice/a"},  // only one leading backslash goes
         {"E:\\caf\xC3\xA9\\r\xC3\xA9sum\xC3\xA9.txt", "caf\xC3\xA9/r\xC3\xA9sum\xC3\xA9.txt"},
+        // Every character of a name is kept: ";", blanks, wildcards, U+F05C for a host backslash.
+        {"D:\\ a;b* ?\\back\xEF\x81\x9Cslash. ", " a;b* ?/back\xEF\x81\x9Cslash. "},
     };
     for (const Case& c : cases)
         EXPECT_EQ(entryName(c.path), c.name) << c.path;
+}
+
+TEST(ZipEntryName, TheUtf8FlagOnlyForValidUtf8WithHighBytes)
+{
+    struct Case {
+        const char* name;
+        bool flag;
+    };
+    const Case cases[] = {
+        {"plain/ascii.txt", false},
+        {"caf\xC3\xA9/r\xC3\xA9sum\xC3\xA9.txt", true},
+        {"back\xEF\x81\x9Cslash", true},                 // U+F05C
+        {"smile\xF0\x9F\x98\x80", true},                 // four bytes
+        {"bad\xFF\xFEutf8.txt", false},                   // never UTF-8
+        {"caf\xE9.txt", false},                            // Latin-1
+        {"overlong\xC0\xAF", false},                      // an overlong "/"
+        {"surrogate\xED\xA0\x80", false},                // a UTF-16 surrogate
+        {"beyond\xF4\x90\x80\x80", false},              // past U+10FFFF
+        {"cut\xE2\x82", false},                           // cut short at the end
+        {"cut\xE2\x82/inside", false},                    // cut short inside
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(needsUtf8Flag(c.name), c.flag) << c.name;
 }
 
 TEST(ZipDosTime, LocalTimeInTwoSecondSteps)

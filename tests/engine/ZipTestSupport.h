@@ -169,8 +169,9 @@ inline std::string shellQuote(const std::string& text)
 
 /// What the independent readers say of an archive: Info-ZIP's unzip, 7-Zip and Python's
 /// zipfile each test every entry (with `password` when it is not empty), and zipfile also
-/// compares every entry's data with the file under `root` that its name points at. Empty when
-/// all of them accept it.
+/// compares every entry's data with the file under `root` that its name points at: the name's
+/// own bytes (UTF-8 where the name flag says so), each U+F05C a backslash of the host name.
+/// Empty when all of them accept it.
 inline std::string readersComplaints(const std::string& archive, const std::string& password,
                                      const std::string& root, std::size_t expectedEntries)
 {
@@ -185,8 +186,8 @@ inline std::string readersComplaints(const std::string& archive, const std::stri
     if (sevenZip.exitCode != 0)
         complaints += "7z t failed:\n" + sevenZip.output;
     static const char* const script = R"PY(
-import sys, zipfile
-path, pwd, root, expected = sys.argv[1], sys.argv[2], sys.argv[3], int(sys.argv[4])
+import os, sys, zipfile
+path, pwd, root, expected = sys.argv[1], sys.argv[2], os.fsencode(sys.argv[3]), int(sys.argv[4])
 with zipfile.ZipFile(path) as z:
     if pwd:
         z.setpassword(pwd.encode())
@@ -197,9 +198,10 @@ with zipfile.ZipFile(path) as z:
     if len(infos) != expected:
         sys.exit("%d entries, expected %d" % (len(infos), expected))
     for info in infos:
-        with open(root + "/" + info.filename, "rb") as f:
+        raw = info.filename.encode("utf-8" if info.flag_bits & 0x800 else "cp437")
+        with open(root + b"/" + raw.replace(b"\xef\x81\x9c", b"\\"), "rb") as f:
             if z.read(info) != f.read():
-                sys.exit("data differ: " + info.filename)
+                sys.exit("data differ: %r" % raw)
 )PY";
     const CommandResult python = runCommand("python3 -c " + shellQuote(script) + " " + quoted + " "
                                             + shellQuote(password) + " " + shellQuote(root) + " "

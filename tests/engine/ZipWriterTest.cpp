@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <random>
 #include <utility>
 #include <vector>
@@ -305,29 +306,85 @@ TEST_F(ZipWriterTest, HighBytesInPathSetMadeByHighByteAndNameFlag)
     EXPECT_EQ(parsed.entries[0].localFlags, 0);
 }
 
+TEST_F(ZipWriterTest, NamesThatAreNotUtf8KeepTheirBytesWithoutTheNameFlag)
+{
+    // Bytes that are not UTF-8 (as old disks and sticks hold) beside a UTF-8 name: only the
+    // valid one is flagged, and every reader opens the archive and finds both files.
+    const std::string bad = source("bad\xFF\xFEutf8.txt", "not utf-8");
+    const std::string latin = source("caf\xE9.txt", "latin-1");
+    const std::string good = source("caf\xC3\xA9.txt", "utf-8");
+    for (const std::string& password : std::vector<std::string>{"", "pw"}) {
+        SCOPED_TRACE(password);
+        const std::uint16_t encrypted = password.empty() ? 0 : 9;
+        ASSERT_TRUE(pack({bad, latin, good}, password));
+        const ParsedArchive parsed = parseArchive(archiveBytes());
+        ASSERT_TRUE(parsed.ok);
+        ASSERT_EQ(parsed.entries.size(), 3u);
+        const std::uint16_t flags[] = {encrypted, encrypted, static_cast<std::uint16_t>(encrypted | 0x800)};
+        const std::string names[] = {nameOf("bad\xFF\xFEutf8.txt"), nameOf("caf\xE9.txt"), nameOf("caf\xC3\xA9.txt")};
+        for (std::size_t i = 0; i < 3; ++i) {
+            EXPECT_EQ(parsed.entries[i].name, names[i]);
+            EXPECT_EQ(parsed.entries[i].localFlags, flags[i]) << i;
+            EXPECT_EQ(parsed.entries[i].centralFlags, flags[i]) << i;
+            EXPECT_EQ(parsed.entries[i].madeBy, (11 << 8) | 20) << i;
+        }
+        EXPECT_EQ(test::readersComplaints(archiveHost(), password, "", 3), "");
+    }
+}
+
+/// The host file system with the hidden or system attribute put on some files, as a volume
+/// that keeps such attributes reports them.
+class MarkedFileSystem final : public ForwardingFileSystem {
+public:
+    explicit MarkedFileSystem(IFileSystem& real) : ForwardingFileSystem(real) {}
+    std::map<std::string, std::uint32_t> marks;  ///< path: attributes added
+
+    bool stat(const std::string& path, FileStat& out) const override
+    {
+        if (!ForwardingFileSystem::stat(path, out))
+            return false;
+        const auto it = marks.find(path);
+        if (it != marks.end())
+            out.attr |= it->second;
+        return true;
+    }
+};
+
 TEST_F(ZipWriterTest, OnlyVisibleFilesNamedExactlyBecomeEntries)
 {
     const std::string a = source("a.txt", "aaa");
     const std::string b = source("b.txt", "bbb");
-    const std::string hidden = source(".hidden", "hhh");
+    const std::string hidden = source("h.txt", "hhh");
+    const std::string system = source("s.sys", "sss");
+    const std::string dot = source(".env", "a dot-file");
     const std::string semi = source("x;y.txt", "semicolon");
     const std::string star = source("st*r.txt", "a star");
+    const std::string blanks = source(" blank .txt ", "blanks");
     source("sub/c.txt", "ccc");
     source("q1.txt", "question");
 
-    ZipWriter writer(*fs, 1, 2);
+    MarkedFileSystem marked(*fs);
+    marked.marks[hidden] = faHidden;
+    marked.marks[system] = faSysFile | faReadOnly;
+    ZipWriter writer(marked, 1, 2);
     ASSERT_TRUE(writer.setUp(archiveWin(), dir.win("src")));
-    writer.add(dir.win("src"), 16);                  // a folder
-    writer.add(dir.win("src\\sub"), 16);             // another
-    writer.add(hidden, 0);                           // hidden
-    writer.add(semi, 0);                             // split at ";": neither part exists
-    writer.add(dir.win("src/missing.txt"), 0);       // not there
-    writer.add(dir.win("src/q?.txt"), 0);            // no wildcards
-    writer.add(star, 0);                             // a "*" in a host name is a plain character
-    writer.add("  " + a + " ;" + b + "\t", 0);       // two masks, trimmed
-    writer.add(a, 0);                                // a duplicate
+    writer.add(dir.win("src"), 16);             // a folder
+    writer.add(dir.win("src\\sub"), 16);        // another
+    writer.add(hidden, 0);                      // hidden on its volume
+    writer.add(system, 0);                      // system on its volume
+    writer.add(dot, 0);                         // a leading dot hides nothing
+    writer.add(semi, 0);                        // ";" is an ordinary character
+    writer.add(dir.win("src/missing.txt"), 0);  // not there
+    writer.add(dir.win("src/q?.txt"), 0);       // no wildcards
+    writer.add(star, 0);                        // a "*" in a host name is an ordinary character
+    writer.add(blanks, 0);                      // blanks are kept
+    writer.add(a + ";" + b, 0);                 // one path, not a list: no such file
+    writer.add(" " + a + "\t", 0);              // not trimmed: no such file
+    writer.add(a, 0);
+    writer.add(a, 0);                           // a duplicate
     writer.setComment(kZipBackupComment);
-    const std::vector<std::string> expected = {nameOf("st*r.txt"), nameOf("a.txt"), nameOf("b.txt")};
+    const std::vector<std::string> expected = {nameOf(".env"), nameOf("x;y.txt"), nameOf("st*r.txt"),
+                                               nameOf(" blank .txt "), nameOf("a.txt")};
     EXPECT_EQ(writer.entryNames(), expected);
     ASSERT_TRUE(writer.save());
     writer.close();
@@ -338,6 +395,7 @@ TEST_F(ZipWriterTest, OnlyVisibleFilesNamedExactlyBecomeEntries)
     for (const ParsedEntry& e : parsed.entries)
         names.push_back(e.name);
     EXPECT_EQ(names, expected);
+    EXPECT_EQ(test::readersComplaints(archiveHost(), "", "", expected.size()), "");
 }
 
 TEST_F(ZipWriterTest, MissingTargetFolderFailsSetUpAndLeavesNothing)

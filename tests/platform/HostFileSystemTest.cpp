@@ -3,6 +3,7 @@
 
 #include "platform/HostPlatform.h"
 #include "tests/platform/TestFolder.h"
+#include "tests/support/NtfsVolume.h"
 
 #include <gtest/gtest.h>
 
@@ -81,7 +82,7 @@ TEST_F(HostFileSystemTest, SearchReportsWindowsAttributesForEveryKindOfEntry)
     std::filesystem::create_symlink("plain.txt", m_dir.host(".hiddenlink"));
     std::filesystem::create_symlink("nowhere", m_dir.host("dangling"));
     std::filesystem::create_directory_symlink(".", m_dir.host("loop"));
-    // Names the Windows view cannot show, and temporary files of writers.
+    // A backslash of a host name is shown as U+F05C; temporary files of writers are not shown.
     writeHostFile(m_dir.host("back\\slash"), "");
     writeHostFile(m_dir.host(".vantle-tmp-" + std::to_string(::getpid()) + "-3"), "");
 
@@ -90,9 +91,11 @@ TEST_F(HostFileSystemTest, SearchReportsWindowsAttributesForEveryKindOfEntry)
         std::uint32_t attr;
     };
     const Case cases[] = {
-        {"plain.txt", 32},  {"ro.txt", 33},    {".x", 34},           {"sub", 16},
-        {".hidden", 18},    {"rosub", 17},     {"linkdir", 16 | 1024}, {"linkfile", 33 | 1024},
-        {".hiddenlink", 34 | 1024}, {"dangling", 32 | 1024}, {"loop", 16 | 1024},
+        // A leading dot hides nothing: only a volume that keeps the attribute could.
+        {"plain.txt", 32},  {"ro.txt", 33},    {".x", 32},           {"sub", 16},
+        {".hidden", 16},    {"rosub", 17},     {"linkdir", 16 | 1024}, {"linkfile", 33 | 1024},
+        {".hiddenlink", 32 | 1024}, {"dangling", 32 | 1024}, {"loop", 16 | 1024},
+        {"back\xEF\x81\x9Cslash", 32},
     };
 
     std::vector<SearchRec> recs;
@@ -113,7 +116,7 @@ TEST_F(HostFileSystemTest, SearchReportsWindowsAttributesForEveryKindOfEntry)
     // The order is the host's own, not sorted.
     std::vector<std::string> hostOrder;
     for (const auto& entry : std::filesystem::directory_iterator(m_dir.host())) {
-        const std::string name = entry.path().filename().string();
+        const std::string name = windowsName(entry.path().filename().string());
         if (found.contains(name))
             hostOrder.push_back(name);
     }
@@ -121,6 +124,71 @@ TEST_F(HostFileSystemTest, SearchReportsWindowsAttributesForEveryKindOfEntry)
     for (const SearchRec& rec : recs)
         searchOrder.push_back(rec.name);
     EXPECT_EQ(searchOrder, hostOrder);
+}
+
+TEST_F(HostFileSystemTest, HiddenAndSystemComeOnlyFromAVolumeThatKeepsThem)
+{
+    NtfsVolume ntfs;
+    if (!ntfs.mounted())
+        GTEST_SKIP() << ntfs.skipReason();
+    writeHostFile(ntfs.host("plain.txt"), "p");
+    writeHostFile(ntfs.host(".dot"), "d");
+    writeHostFile(ntfs.host("hidden.txt"), "h");
+    writeHostFile(ntfs.host("system.txt"), "s");
+    std::filesystem::create_directory(ntfs.host("hdir"));
+    ASSERT_TRUE(NtfsVolume::addAttributes(ntfs.host("hidden.txt"), 2));
+    ASSERT_TRUE(NtfsVolume::addAttributes(ntfs.host("system.txt"), 2 | 4));
+    ASSERT_TRUE(NtfsVolume::addAttributes(ntfs.host("hdir"), 2));
+
+    const std::map<std::string, std::uint32_t> expected = {
+        {"plain.txt", 32}, {".dot", 32}, {"hidden.txt", 34}, {"system.txt", 38}, {"hdir", 18}};
+    std::vector<SearchRec> recs;
+    ASSERT_TRUE(m_fs->findFiles(rootWindowsPath(ntfs.host()) + "\\*.*", recs));
+    std::map<std::string, std::uint32_t> found;
+    for (const SearchRec& rec : recs)
+        found[rec.name] = rec.attr;
+    EXPECT_EQ(found, expected);
+    for (const auto& [name, attr] : expected) {
+        FileStat st;
+        ASSERT_TRUE(m_fs->stat(rootWindowsPath(ntfs.host(name)), st)) << name;
+        EXPECT_EQ(st.attr, attr) << name;
+    }
+}
+
+TEST_F(HostFileSystemTest, BackslashesOfHostNamesWorkThroughTheirStandIn)
+{
+    const std::string standIn(kBackslashStandIn);
+    writeHostFile(m_dir.host("a\\b\\c.txt"), "data");
+    std::filesystem::create_directory(m_dir.host("dir\\x"));
+    writeHostFile(m_dir.host("dir\\x/in\\side"), "inside");
+    const std::string file = m_dir.win("a" + standIn + "b" + standIn + "c.txt");
+    const std::string folder = m_dir.win("dir" + standIn + "x");
+
+    std::vector<SearchRec> recs;
+    ASSERT_TRUE(m_fs->findFiles(m_dir.win("*.*"), recs));
+    EXPECT_EQ(namesOf(recs), (std::set<std::string>{"a" + standIn + "b" + standIn + "c.txt", "dir" + standIn + "x"}));
+    ASSERT_TRUE(m_fs->findFiles(m_dir.win("a" + standIn + "*"), recs));  // masks see the stand-in
+    EXPECT_EQ(namesOf(recs), std::set<std::string>{"a" + standIn + "b" + standIn + "c.txt"});
+    ASSERT_TRUE(m_fs->findFiles(folder + "\\*.*", recs));
+    EXPECT_EQ(namesOf(recs), std::set<std::string>{"in" + standIn + "side"});
+
+    FileStat st;
+    ASSERT_TRUE(m_fs->stat(file, st));
+    EXPECT_EQ(st.size, 4u);
+    EXPECT_TRUE(m_fs->fileExists(file));
+    EXPECT_TRUE(m_fs->directoryExists(folder));
+    std::string data;
+    ASSERT_TRUE(m_fs->readFile(folder + "\\in" + standIn + "side", data));
+    EXPECT_EQ(data, "inside");
+
+    // Written through the Windows view, the stand-in is a backslash on the host again.
+    ASSERT_TRUE(m_fs->createDirectory(m_dir.win("new" + standIn + "dir")));
+    ASSERT_TRUE(m_fs->copyFile(file, m_dir.win("new" + standIn + "dir\\copy" + standIn + ".txt"), false));
+    EXPECT_EQ(readHostFile(m_dir.host("new\\dir/copy\\.txt")), "data");
+    ASSERT_TRUE(m_fs->writeFile(m_dir.win("w" + standIn), "whole"));
+    EXPECT_EQ(readHostFile(m_dir.host("w\\")), "whole");
+    ASSERT_TRUE(m_fs->deleteFile(m_dir.win("w" + standIn)));
+    EXPECT_FALSE(std::filesystem::exists(m_dir.host("w\\")));
 }
 
 TEST_F(HostFileSystemTest, SearchGivesSizeAndWriteTimeToTheNanosecond)

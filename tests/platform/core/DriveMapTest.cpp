@@ -25,8 +25,35 @@ TEST(DriveMap, RejectsWhatTheWindowsViewCannotShow)
     DriveMap map;
     for (const char* path : {"", "C", "relative\\x", "\\\\srv\\share\\a", "D:\\x", "C:x", "1:\\x"})
         EXPECT_FALSE(map.toHost(path).has_value()) << path;
-    for (const char* path : {"", "relative/x", "/tmp/back\\slash"})
+    for (const char* path : {"", "relative/x"})
         EXPECT_FALSE(map.toWindows(path).has_value()) << path;
+}
+
+TEST(DriveMap, BackslashesOfHostNamesBecomeTheirStandInAndBack)
+{
+    DriveMap map;
+    map.update({{"/media/alice/ST\\ICK", "dev1"}});
+    const std::string u = "\xEF\x81\x9C";  // U+F05C
+    struct Case {
+        std::string host;
+        std::string windows;
+    };
+    const Case cases[] = {
+        {"/tmp/back\\slash.txt", "C:\\tmp\\back" + u + "slash.txt"},
+        {"/tmp/\\lead/trail\\", "C:\\tmp\\" + u + "lead\\trail" + u},
+        {"/tmp/\\\\/x", "C:\\tmp\\" + u + u + "\\x"},
+        {"/tmp/caf\xC3\xA9\\\xFF", "C:\\tmp\\caf\xC3\xA9" + u + "\xFF"},
+        // A mount point holding a backslash is matched as it is; names below it are mapped.
+        {"/media/alice/ST\\ICK/a\\b", "D:\\a" + u + "b"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(map.toWindows(c.host), c.windows) << c.host;
+        EXPECT_EQ(map.toHost(c.windows), c.host) << c.host;
+    }
+    EXPECT_EQ(windowsName("a\\b"), "a" + u + "b");
+    EXPECT_EQ(windowsName("plain"), "plain");
+    // Only the whole three-byte sequence stands for a backslash.
+    EXPECT_EQ(map.toHost("C:\\x\xEF\x81y\x9C"), "/x\xEF\x81y\x9C");
 }
 
 TEST(DriveMap, UsbVolumesGetLettersFromD)
