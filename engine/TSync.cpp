@@ -314,14 +314,25 @@ void TSync::ExcludeByPrefix(const std::vector<std::string>& in, const std::vecto
     FileSelection::ExcludeByPrefix(in, exclusion, out);
 }
 
-bool TSync::createFolder(const std::string& path)
+bool TSync::createFolder(const std::string& path, const std::string& model)
 {
     const bool made = m_context.fs.createDirectory(path);
     if (made && m_index)
         m_index->folderCreated(path);
-    if (!made)
+    if (made)
+        m_madeFolders.emplace_back(path, model);
+    else
         ++m_problems;
     return made;
+}
+
+void TSync::keepFolderPermissions()
+{
+    // A folder is made after its parent: backwards, every folder is done before its parent,
+    // whose bits may forbid changes below it.
+    for (auto made = m_madeFolders.rbegin(); made != m_madeFolders.rend(); ++made)
+        m_context.fs.copyFolderPermissions(made->second, made->first);
+    m_madeFolders.clear();
 }
 
 bool TSync::folderExists(const std::string& path) const
@@ -381,21 +392,23 @@ void TSync::runSync()
         // Every source folder's pass also mirrors the target folders into the source. Once a
         // target folder exists in the source it stays so, and later passes pass it over; only
         // the ones still missing (their creation failed) are tried again, as every pass would.
-        std::vector<std::string> missingInSource;
+        // Each folder missing in the source, with the target folder it mirrors.
+        std::vector<std::pair<std::string, std::string>> missingInSource;
         for (const std::string& folder : target.folders)
-            missingInSource.push_back(joinPath(m_sourceRoot, relativePath(folder, m_targetRoot)));
+            missingInSource.emplace_back(joinPath(m_sourceRoot, relativePath(folder, m_targetRoot)), folder);
         for (const std::string& folder : source.folders) {
             const std::string there = joinPath(m_targetRoot, relativePath(folder, m_sourceRoot));
             if (!folderExists(there))
-                syncFolderAttempted(there, createFolder(there));
-            std::vector<std::string> stillMissing;
-            for (const std::string& here : missingInSource) {
+                syncFolderAttempted(there, createFolder(there, folder));
+            std::vector<std::pair<std::string, std::string>> stillMissing;
+            for (auto& missing : missingInSource) {
+                const std::string& here = missing.first;
                 if (folderExists(here))
                     continue;
-                const bool made = createFolder(here);
+                const bool made = createFolder(here, missing.second);
                 syncFolderAttempted(here, made);
                 if (!made)
-                    stillMissing.push_back(here);
+                    stillMissing.push_back(std::move(missing));
             }
             missingInSource = std::move(stillMissing);
         }
@@ -403,6 +416,7 @@ void TSync::runSync()
 
     CopyNewer(m_sourceRoot, m_targetRoot, source.files);
     CopyNewer(m_targetRoot, m_sourceRoot, target.files);
+    keepFolderPermissions();
     FlushLog();
 }
 
@@ -420,10 +434,11 @@ void TSync::runBackup()
             if (folderExists(there))
                 continue;
             backupFolderStarting(there);
-            backupFolderAttempted(there, createFolder(there));
+            backupFolderAttempted(there, createFolder(there, folder));
         }
     }
     CopyNewer(m_sourceRoot, m_targetRoot, source.files);
+    keepFolderPermissions();
     FlushLog();
     reportBackupResult();
 }

@@ -164,7 +164,11 @@ private:
     /// The walks of the run, with the folders they leave out.
     FileSelection selection() const;
     SideSelection selectSide(const std::string& root, WalkIndex* index) const;
-    bool createFolder(const std::string& path);
+    /// Makes the folder `path` that mirrors `model`; it gets `model`'s permission bits at the
+    /// end of the run.
+    bool createFolder(const std::string& path, const std::string& model);
+    /// Gives the folders the run made their models' permission bits, deepest first.
+    void keepFolderPermissions();
     bool folderExists(const std::string& path) const;
     /// Whether the walks' times alone show that `from` is not to be copied over the existing
     /// file `to` (CompareWriteTimes would not give 1).
@@ -181,6 +185,8 @@ private:
     /// The task's target folder as stored (line 2); a Backup or Zip Backup run adds its dated
     /// name to it.
     std::string m_storedTarget;
+    /// Folders the run made, each with the folder it mirrors, in the order they were made.
+    std::vector<std::pair<std::string, std::string>> m_madeFolders;
     /// Folders that the walks of this run leave out: the root of the walk and the folder.
     std::vector<std::pair<std::string, std::string>> m_leftOut;
     SelectionFilters m_filters;

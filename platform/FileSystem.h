@@ -99,6 +99,15 @@ public:
 
     /// Creates one folder level; the parent must exist.
     virtual bool createDirectory(const std::string& path) = 0;
+    /// Gives folder `to` the permission bits of folder `from`, where `to`'s file system keeps
+    /// such bits; true also where it keeps none. A run calls it for the folders it made, once
+    /// their files are in place, so a read-only folder can still be filled.
+    virtual bool copyFolderPermissions(const std::string& from, const std::string& to)
+    {
+        (void)from;
+        (void)to;
+        return true;
+    }
     virtual bool deleteFile(const std::string& path) = 0;
 
     /// The platform copy: data (keeping the holes of a sparse file), times and permission bits

@@ -49,6 +49,10 @@ public:
     bool stat(const std::string& path, FileStat& out) const override { return m_real.stat(path, out); }
 
     bool createDirectory(const std::string& path) override { return m_real.createDirectory(path); }
+    bool copyFolderPermissions(const std::string& from, const std::string& to) override
+    {
+        return m_real.copyFolderPermissions(from, to);
+    }
     bool deleteFile(const std::string& path) override { return m_real.deleteFile(path); }
     bool copyFile(const std::string& from, const std::string& to, bool failIfExists) override
     {

@@ -804,6 +804,23 @@ public:
         return host && ::mkdir(host->c_str(), 0777) == 0;
     }
 
+    bool copyFolderPermissions(const std::string& from, const std::string& to) override
+    {
+        const auto source = m_drives.toHost(from);
+        const auto target = m_drives.toHost(to);
+        if (!source || !target)
+            return false;
+        const FileDescriptor folder(::open(source->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        struct stat info {};
+        if (!folder.valid() || ::fstat(folder.get(), &info) != 0)
+            return false;
+        // The bits that a volume without permissions shows (every folder 0777 on an exFAT
+        // stick) are nobody's choice: the new folder keeps the bits it was made with.
+        if (!keepsPermissions(folder.get(), *source))
+            return true;
+        return ::chmod(target->c_str(), info.st_mode & 07777) == 0 || keepsNoPermissions(errno);
+    }
+
     bool deleteFile(const std::string& path) override
     {
         const auto host = m_drives.toHost(path);
