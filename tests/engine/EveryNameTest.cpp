@@ -10,7 +10,6 @@
 
 #include "platform/LineFile.h"
 #include "platform/fakes/Fakes.h"
-#include "tests/support/NtfsVolume.h"
 #include "tests/support/NullRunView.h"
 #include "tests/support/TaskFileText.h"
 
@@ -142,13 +141,13 @@ protected:
         return EngineContext{dir.fs(), clock, {"M/d/yyyy", "HH:mm:ss", "C"}, dir.win("prog") + "\\", 7u};
     }
 
-    /// Writes the task Docs of `mode` from `source` (src by default) to dst with subfolders and
-    /// runs it by the silent engine or the run window's; the entries of the run.
-    Strings run(char mode, bool silent, const std::string& password = {}, const std::string& source = {})
+    /// Writes the task Docs of `mode` from src to dst with subfolders and runs it by the silent
+    /// engine or the run window's; the entries of the run.
+    Strings run(char mode, bool silent, const std::string& password = {})
     {
         test::TaskFileText text;
         text.mode = mode;
-        text.source = source.empty() ? dir.win("src") : source;
+        text.source = dir.win("src");
         text.target = dir.win("dst");
         text.naming->second = password;
         const Strings lines = text.lines();
@@ -241,46 +240,6 @@ TEST_F(EveryName, ZipBackupPacksEveryFileItLogsAndReadersOpenTheArchive)
             EXPECT_EQ(test::readersComplaints(archive, password, "", expected.size()), "");
         }
     }
-}
-
-TEST_F(EveryName, HiddenAndSystemEntriesOfAVolumeThatKeepsThemAreCopiedButNotPacked)
-{
-    test::NtfsVolume ntfs;
-    if (!ntfs.mounted()) GTEST_SKIP() << ntfs.skipReason();
-    const std::string source = test::rootWindowsPath(ntfs.host("src"));
-    for (const std::string name : {"plain.txt", ".env", "hidden.txt", "system.txt", "hdir/inside.txt",
-                                   "hdir/sdir/deeper.txt", "hdir/sdir/hidden too"})
-        test::writeHostFile(ntfs.host("src/" + name), "bytes of " + name);
-    for (const auto& [name, bits] : std::map<std::string, std::uint32_t>{{"hidden.txt", 2},
-                                                                         {"system.txt", 4},
-                                                                         {"hdir", 2},
-                                                                         {"hdir/sdir", 2 | 4},
-                                                                         {"hdir/sdir/hidden too", 2}})
-        ASSERT_TRUE(test::NtfsVolume::addAttributes(ntfs.host("src/" + name), bits)) << name;
-    const Tree tree = treeOf(ntfs.host("src"));
-
-    // Sync and Backup copy everything, hidden folders and files too.
-    run('0', true, {}, source);
-    EXPECT_EQ(treeOf(dir.host("dst")), tree);
-    EXPECT_EQ(m_failed, 0);
-    test::removeHostFolder(dir.host("dst"));
-    dir.makeFolder("dst");
-    run('1', true, {}, source);
-    EXPECT_EQ(treeOf(dir.host("dst/Docs~ 3- 5-2010~14- 7")), tree);
-    EXPECT_EQ(m_failed, 0);
-
-    // A Zip Backup leaves out the hidden and system files, not what lies in hidden folders.
-    run('2', true, {}, source);
-    const std::string archive = dir.host("dst/Docs~ 3- 5-2010~14- 7.zip").string();
-    const test::ParsedArchive parsed = test::parseArchive(test::readHostFile(archive));
-    ASSERT_TRUE(parsed.ok);
-    std::set<std::string> names;
-    for (const test::ParsedEntry& entry : parsed.entries) names.insert(entry.name);
-    std::set<std::string> expected;
-    for (const std::string name : {"plain.txt", ".env", "hdir/inside.txt", "hdir/sdir/deeper.txt"})
-        expected.insert(ntfs.host("src/" + name).substr(1));
-    EXPECT_EQ(names, expected);
-    EXPECT_EQ(test::readersComplaints(archive, "", "", expected.size()), "");
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 
 #include "platform/HostPlatform.h"
 #include "tests/platform/TestFolder.h"
-#include "tests/support/NtfsVolume.h"
+#include "tests/support/VolumeAttributes.h"
 
 #include <gtest/gtest.h>
 
@@ -126,34 +126,45 @@ TEST_F(HostFileSystemTest, SearchReportsWindowsAttributesForEveryKindOfEntry)
     EXPECT_EQ(searchOrder, hostOrder);
 }
 
-TEST_F(HostFileSystemTest, HiddenAndSystemComeOnlyFromAVolumeThatKeepsThem)
-{
-    NtfsVolume ntfs;
-    if (!ntfs.mounted())
-        GTEST_SKIP() << ntfs.skipReason();
-    writeHostFile(ntfs.host("plain.txt"), "p");
-    writeHostFile(ntfs.host(".dot"), "d");
-    writeHostFile(ntfs.host("hidden.txt"), "h");
-    writeHostFile(ntfs.host("system.txt"), "s");
-    std::filesystem::create_directory(ntfs.host("hdir"));
-    ASSERT_TRUE(NtfsVolume::addAttributes(ntfs.host("hidden.txt"), 2));
-    ASSERT_TRUE(NtfsVolume::addAttributes(ntfs.host("system.txt"), 2 | 4));
-    ASSERT_TRUE(NtfsVolume::addAttributes(ntfs.host("hdir"), 2));
+/// The hidden and system attributes on volumes whose drivers keep them; needs root to mount.
+class HostVolumeAttributesTest : public ::testing::TestWithParam<StickKind> {
+protected:
+    DriveMap m_drives;
+    std::unique_ptr<IFileSystem> m_fs = makeHostFileSystem(m_drives);
+    StickVolume m_volume{GetParam()};
+};
 
+TEST_P(HostVolumeAttributesTest, HiddenAndSystemComeOnlyFromTheVolume)
+{
+    VANTLE_REQUIRE_STICK(m_volume);
+    const std::string folder = m_volume.host("t");
+    std::filesystem::create_directory(folder);
+    for (const char* name : {"plain.txt", ".dot", "hidden.txt", "system.txt"})
+        writeHostFile(folder + "/" + name, name);
+    std::filesystem::create_directory(folder + "/hdir");
+    if (!addVolumeAttributes(GetParam(), folder + "/hidden.txt", 2))
+        GTEST_SKIP() << GetParam().name << ": the driver lets no program set the attributes";
+    ASSERT_TRUE(addVolumeAttributes(GetParam(), folder + "/system.txt", 2 | 4));
+    ASSERT_TRUE(addVolumeAttributes(GetParam(), folder + "/hdir", 2));
+
+    // A leading dot hides nothing; the volume's own attributes are shown.
     const std::map<std::string, std::uint32_t> expected = {
         {"plain.txt", 32}, {".dot", 32}, {"hidden.txt", 34}, {"system.txt", 38}, {"hdir", 18}};
     std::vector<SearchRec> recs;
-    ASSERT_TRUE(m_fs->findFiles(rootWindowsPath(ntfs.host()) + "\\*.*", recs));
+    ASSERT_TRUE(m_fs->findFiles(rootWindowsPath(folder) + "\\*.*", recs));
     std::map<std::string, std::uint32_t> found;
     for (const SearchRec& rec : recs)
         found[rec.name] = rec.attr;
     EXPECT_EQ(found, expected);
     for (const auto& [name, attr] : expected) {
         FileStat st;
-        ASSERT_TRUE(m_fs->stat(rootWindowsPath(ntfs.host(name)), st)) << name;
+        ASSERT_TRUE(m_fs->stat(rootWindowsPath(folder + "/" + name), st)) << name;
         EXPECT_EQ(st.attr, attr) << name;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Kinds, HostVolumeAttributesTest, ::testing::ValuesIn(attributeKeepingKinds()),
+                         stickKindName);
 
 TEST_F(HostFileSystemTest, BackslashesOfHostNamesWorkThroughTheirStandIn)
 {
