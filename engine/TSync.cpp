@@ -626,7 +626,7 @@ void TSync::CopyNewer(const std::string& fromRoot, const std::string& toRoot, co
             CopyWorkers::Results made;
             made.reserve(batch->size());
             for (const Decided& file : *batch)
-                made.push_back(fs.copyFile(file.from, file.to, false) ? 1 : 0);
+                made.push_back(fs.copyNewerFile(file.from, file.to) ? 1 : 0);
             return made;
         });
         pending.push_back(Batch{std::move(batch), std::move(results)});
@@ -659,7 +659,7 @@ void TSync::CopyNewer(const std::string& fromRoot, const std::string& toRoot, co
         std::vector<Decided> waiting = std::move(collecting);
         collecting.clear();
         for (const Decided& file : waiting)
-            report(file.from, file.to, file.replaces, fs.copyFile(file.from, file.to, false));
+            report(file.from, file.to, file.replaces, fs.copyNewerFile(file.from, file.to));
     };
     const auto drain = [&] {
         submit();
@@ -702,7 +702,7 @@ void TSync::CopyNewer(const std::string& fromRoot, const std::string& toRoot, co
         }
         if (!ahead || !placed) {
             drain();
-            report(from, to, replaces, fs.copyFile(from, to, false));
+            report(from, to, replaces, fs.copyNewerFile(from, to));
             continue;
         }
         if (!collecting.empty() && !sameFolder(collecting.back().to, to))

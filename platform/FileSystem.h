@@ -115,6 +115,12 @@ public:
     /// `failIfExists`, an existing `to` fails the copy. A read-only destination fails.
     virtual bool copyFile(const std::string& from, const std::string& to, bool failIfExists) = 0;
 
+    /// The copy of a run that found `to` missing or older than `from`: copyFile, but an existing
+    /// destination is replaced only while it is not newer than `from`, checked again at the
+    /// moment of replacing it, so that two runs writing one file at once leave the newer one.
+    /// True also when the destination turned out newer: there is nothing to copy then.
+    virtual bool copyNewerFile(const std::string& from, const std::string& to) { return copyFile(from, to, false); }
+
     /// Whether copyFile may run on several threads at once (and beside other calls).
     virtual bool concurrentCopies() const { return false; }
 

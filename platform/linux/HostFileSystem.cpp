@@ -30,6 +30,7 @@
 #include <linux/msdos_fs.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
@@ -465,6 +466,27 @@ private:
     int m_fd;
 };
 
+/// An exclusive lock on a folder, held while it lives; none where the volume offers no locks.
+class FolderLock {
+public:
+    void take(const std::string& hostFolder)
+    {
+        m_fd.reset(::open(hostFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (m_fd.valid()) {
+            while (::flock(m_fd.get(), LOCK_EX) != 0 && errno == EINTR) {
+            }
+        }
+    }
+
+private:
+    FileDescriptor m_fd;  // closing it drops the lock
+};
+
+bool laterThan(const timespec& a, const timespec& b)
+{
+    return a.tv_sec != b.tv_sec ? a.tv_sec > b.tv_sec : a.tv_nsec > b.tv_nsec;
+}
+
 class DirHandle {
 public:
     explicit DirHandle(const std::string& hostPath) : m_dir(::opendir(hostPath.c_str())) {}
@@ -838,7 +860,18 @@ public:
             return false;
         CopyJob job(*this, *hostFrom, *hostTo);
         job.prepare();
-        return job.finish(failIfExists);
+        return job.finish(failIfExists ? Replace::Never : Replace::Always);
+    }
+
+    bool copyNewerFile(const std::string& from, const std::string& to) override
+    {
+        const auto hostFrom = m_drives.toHost(from);
+        const auto hostTo = m_drives.toHost(to);
+        if (!hostFrom || !hostTo)
+            return false;
+        CopyJob job(*this, *hostFrom, *hostTo);
+        job.prepare();
+        return job.finish(Replace::WhenNotNewer);
     }
 
     bool concurrentCopies() const override { return true; }
@@ -1112,6 +1145,9 @@ private:
     /// of it yet. finish() puts the copy in place: it links a new file in, or takes the road of a
     /// named temporary file renamed over an existing destination, and does all the work itself
     /// when prepare() did not get to write.
+    /// When a copy replaces an existing destination.
+    enum class Replace { Never, Always, WhenNotNewer };
+
     class CopyJob {
     public:
         CopyJob(HostFileSystem& owner, std::string hostFrom, std::string hostTo)
@@ -1137,7 +1173,7 @@ private:
                 m_failed = true;
         }
 
-        bool finish(bool failIfExists)
+        bool finish(Replace replace)
         {
             if (!m_source.valid() || m_failed)
                 return false;
@@ -1163,8 +1199,8 @@ private:
                 return false;
             if (target.exists) {
                 // Copying a file onto itself fails, as on Windows, and leaves it alone.
-                if (failIfExists || (target.info.st_dev == m_sourceInfo.st_dev &&
-                                     target.info.st_ino == m_sourceInfo.st_ino))
+                if (replace == Replace::Never || (target.info.st_dev == m_sourceInfo.st_dev &&
+                                                  target.info.st_ino == m_sourceInfo.st_ino))
                     return false;
             }
             const std::string targetFolder = parentFolder(target.hostPath);
@@ -1183,6 +1219,16 @@ private:
                 const mode_t kept = target.info.st_mode & (readOnlyMode(m_sourceInfo.st_mode) ? 0555 : 0777);
                 if (!temp.setMode(kept))
                     return false;
+            }
+            // Another run may have put a newer file there since the copy was decided: the check
+            // and the replacement go together under a lock on the folder that every run's copy
+            // into it takes (where the volume offers no locks, the check alone stays).
+            FolderLock lock;
+            if (target.exists && replace == Replace::WhenNotNewer) {
+                lock.take(targetFolder);
+                struct stat now {};
+                if (::stat(target.hostPath.c_str(), &now) == 0 && laterThan(now.st_mtim, m_sourceInfo.st_mtim))
+                    return true;
             }
             // Flushing every new file would make a copy of many small files crawl; an old
             // destination that is replaced, though, must never become an empty file after a crash.

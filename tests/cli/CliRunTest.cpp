@@ -5,6 +5,7 @@
 #include "tasks/TaskFile.h"
 #include "tasks/TaskLogHeader.h"
 #include "tests/cli/CliTestSupport.h"
+#include "tests/support/TaskFileText.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 
@@ -338,6 +340,54 @@ TEST_F(CliRunFixture, ProgressOnATerminalOnlyGrowsAndEndsWithTheFinalCounts)
         last = percent;
     }
     EXPECT_EQ(last, 100);
+}
+
+TEST_F(CliRunFixture, TwoRunsIntoOneTargetAtOnceLeaveTheNewerFiles)
+{
+    // Two Sync tasks with sources of their own and one target, started at the same moment: the
+    // newer copy of every file must end at the target, whichever run writes it last.
+    constexpr int kFiles = 60;
+    const auto writeSource = [&](const std::string& where, const std::string& text, long long mtime) {
+        for (int i = 0; i < kFiles; ++i) {
+            const std::string file = where + "/f" + std::to_string(i) + ".txt";
+            folder.write(file, text + std::to_string(i));
+            std::filesystem::last_write_time(folder.host(file),
+                                             std::filesystem::file_time_type(std::chrono::seconds(mtime)));
+        }
+    };
+    for (int round = 0; round < 6; ++round) {
+        SCOPED_TRACE(round);
+        std::filesystem::remove_all(folder.host("data"));
+        writeSource("data/old", std::string(4000, 'o'), 1'000'000);
+        writeSource("data/new", std::string(4000, 'n'), 2'000'000);
+        folder.makeFolder("data/dst");
+        for (const char* name : {"Old", "New"}) {
+            test::TaskFileText task;
+            task.source = folder.win(std::string("data/") + (name[0] == 'O' ? "old" : "new"));
+            task.target = folder.win("data/dst");
+            folder.write(std::string("Task/") + name + ".tsk", task.text());
+            folder.write(std::string("Log/") + name + ".log", header(name));
+        }
+        QProcess first;
+        QProcess second;
+        const QString program = QStringLiteral(VANTLE_CLI_PATH);
+        const QString home = QString::fromStdString(folder.host());
+        // The one that sorts first is started first in every other round.
+        QProcess& early = round % 2 ? first : second;
+        QProcess& late = round % 2 ? second : first;
+        early.start(program, {QStringLiteral("--program-folder"), home, QStringLiteral("run"), QStringLiteral("Old")});
+        late.start(program, {QStringLiteral("--program-folder"), home, QStringLiteral("run"), QStringLiteral("New")});
+        ASSERT_TRUE(first.waitForFinished(60000));
+        ASSERT_TRUE(second.waitForFinished(60000));
+        EXPECT_EQ(first.exitCode(), 0) << first.readAllStandardError().toStdString();
+        EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().toStdString();
+        int older = 0;
+        for (int i = 0; i < kFiles; ++i) {
+            if (folder.read("data/dst/f" + std::to_string(i) + ".txt") != std::string(4000, 'n') + std::to_string(i))
+                ++older;
+        }
+        EXPECT_EQ(older, 0);
+    }
 }
 
 TEST_F(CliRunFixture, BadArgumentsAreUsageErrors)

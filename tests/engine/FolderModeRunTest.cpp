@@ -32,8 +32,11 @@ TEST(FolderModeRun, FoldersMadeByARunKeepTheirModelsBits)
     const struct {
         const char* folder;
         mode_t mode;
-    } modes[] = {{"src/private/deeper", 0700}, {"src/private", 0700}, {"src/shared", 0755},
-                 {"src/readonly", 0555},       {"dst/fromtarget", 0750}};
+    } modes[] = {{"src/private/deeper", 0700},
+                 {"src/private", 0700},
+                 {"src/shared", 0755},
+                 {"src/readonly", 0555},
+                 {"dst/fromtarget", 0750}};
     for (const auto& m : modes) ASSERT_EQ(::chmod(dir.host(m.folder).c_str(), m.mode), 0) << m.folder;
 
     struct Case {
@@ -45,8 +48,7 @@ TEST(FolderModeRun, FoldersMadeByARunKeepTheirModelsBits)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.task);
         const std::string taskFile = dir.win(std::string("prog/Task/") + c.task + ".tsk");
-        writePlainTask(dir.fs(), taskFile, c.mode, dir.win("src"),
-                       dir.win(c.mode == '0' ? "dst" : "bak"));
+        writePlainTask(dir.fs(), taskFile, c.mode, dir.win("src"), dir.win(c.mode == '0' ? "dst" : "bak"));
         const RunOutcome run = runSilently(dir.fs(), clock, dir.win("prog") + "\\", taskFile);
         EXPECT_EQ(run.failed, 0);
         const std::string target = std::string(c.target) + "/";
