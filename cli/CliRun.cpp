@@ -233,7 +233,7 @@ std::optional<TDateTime> parseMoment(const std::string& text)
     if (!QDate(values[0], values[1], values[2]).isValid() ||
         !QTime(values[3], values[4], values[5]).isValid())
         return std::nullopt;
-    return encodeDate(values[0], values[1], values[2]) + encodeTime(values[3], values[4], values[5]);
+    return encodeDateTime(values[0], values[1], values[2], values[3], values[4], values[5]);
 }
 
 std::string momentText(TDateTime value)
