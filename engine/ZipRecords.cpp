@@ -262,7 +262,8 @@ bool parseEnd(std::string_view tail, std::uint64_t fileSize, ExistingArchive& ou
             out.endOffset = zip64End;
             return true;
         }
-        return out.directoryOffset <= out.endOffset && out.directorySize <= out.endOffset - out.directoryOffset;
+        return out.directoryOffset <= out.endOffset
+               && out.directorySize <= out.endOffset - out.directoryOffset;
     }
     return false;
 }

@@ -125,7 +125,8 @@ bool ZipWriter::readExisting(std::uint64_t fileSize)
         return false;
     // The directory and the Zip64 end record mostly lie within the tail already read.
     const auto bytesAt = [&](std::uint64_t offset, std::uint64_t size, std::string& out) {
-        if (offset >= tailStart && offset - tailStart <= tail.size() && size <= tail.size() - (offset - tailStart)) {
+        if (offset >= tailStart && offset - tailStart <= tail.size()
+            && size <= tail.size() - (offset - tailStart)) {
             out.assign(tail, offset - tailStart, size);
             return true;
         }

@@ -33,7 +33,8 @@ QTime timeOf(qint64 msecs) { return QTime::fromMSecsSinceStartOfDay(static_cast<
 TDateTime combine(const QDate& date, const QTime& time)
 {
     const double days = static_cast<double>(kEpoch.daysTo(date));
-    const double fraction = static_cast<double>(time.msecsSinceStartOfDay()) / static_cast<double>(kMsecsPerDay);
+    const double fraction =
+        static_cast<double>(time.msecsSinceStartOfDay()) / static_cast<double>(kMsecsPerDay);
     return days < 0 ? days - fraction : days + fraction;
 }
 
@@ -102,7 +103,8 @@ QString withFreePadding(const QString& format)
     });
 }
 
-constexpr QLocale::FormatType kNameForms[] = {QLocale::LongFormat, QLocale::ShortFormat, QLocale::NarrowFormat};
+constexpr QLocale::FormatType kNameForms[] = {QLocale::LongFormat, QLocale::ShortFormat,
+                                              QLocale::NarrowFormat};
 
 /// The most characters that one character of a format can stand for: a field's letter the
 /// longest name or number it can write, any other character itself.
@@ -111,49 +113,49 @@ qsizetype longestField(const QLocale& locale, QChar letter)
     qsizetype longest = 1;
     const auto longer = [&longest](const QString& text) { longest = std::max(longest, text.size()); };
     switch (letter.unicode()) {
-    case 'd':
-        longest = 2;
-        for (int day = 1; day <= 7; ++day) {
-            for (const QLocale::FormatType type : kNameForms) {
-                longer(locale.dayName(day, type));
-                longer(locale.standaloneDayName(day, type));
+        case 'd':
+            longest = 2;
+            for (int day = 1; day <= 7; ++day) {
+                for (const QLocale::FormatType type : kNameForms) {
+                    longer(locale.dayName(day, type));
+                    longer(locale.standaloneDayName(day, type));
+                }
             }
-        }
-        break;
-    case 'M':
-        longest = 2;
-        for (int month = 1; month <= 12; ++month) {
-            for (const QLocale::FormatType type : kNameForms) {
-                longer(locale.monthName(month, type));
-                longer(locale.standaloneMonthName(month, type));
+            break;
+        case 'M':
+            longest = 2;
+            for (int month = 1; month <= 12; ++month) {
+                for (const QLocale::FormatType type : kNameForms) {
+                    longer(locale.monthName(month, type));
+                    longer(locale.standaloneMonthName(month, type));
+                }
             }
-        }
-        break;
-    case 'y':
-        longest = 12;  // a sign and every digit of a 32-bit year
-        break;
-    case 'h':
-    case 'H':
-    case 'm':
-    case 's':
-        longest = 2;
-        break;
-    case 'z':
-        longest = 3;
-        break;
-    case 'a':
-    case 'A':
-    case 'p':
-    case 'P':
-        longer(locale.amText());
-        longer(locale.pmText());
-        longest = std::max<qsizetype>(longest, 2);
-        break;
-    case 't':
-        longest = 64;  // a time zone's name
-        break;
-    default:
-        break;
+            break;
+        case 'y':
+            longest = 12;  // a sign and every digit of a 32-bit year
+            break;
+        case 'h':
+        case 'H':
+        case 'm':
+        case 's':
+            longest = 2;
+            break;
+        case 'z':
+            longest = 3;
+            break;
+        case 'a':
+        case 'A':
+        case 'p':
+        case 'P':
+            longer(locale.amText());
+            longer(locale.pmText());
+            longest = std::max<qsizetype>(longest, 2);
+            break;
+        case 't':
+            longest = 64;  // a time zone's name
+            break;
+        default:
+            break;
     }
     return longest;
 }
@@ -198,7 +200,10 @@ RegionalFormats formatsOf(const QLocale& locale)
 
 RegionalFormats RegionalFormats::system() { return formatsOf(QLocale::system()); }
 
-RegionalFormats RegionalFormats::of(const std::string& localeName) { return formatsOf(QLocale(qs(localeName))); }
+RegionalFormats RegionalFormats::of(const std::string& localeName)
+{
+    return formatsOf(QLocale(qs(localeName)));
+}
 
 std::string dateTimeText(TDateTime value, const RegionalFormats& formats)
 {
@@ -249,7 +254,8 @@ std::optional<TDateTime> parseTime(const std::string& text, const RegionalFormat
     const QLocale locale(qs(formats.locale));
     const QString all = qs(text).trimmed();
     const QString timeFormat = qs(formats.longTime);
-    const QTime time = all.size() > longestText(locale, timeFormat) ? QTime() : readTime(locale, all, timeFormat);
+    const QTime time =
+        all.size() > longestText(locale, timeFormat) ? QTime() : readTime(locale, all, timeFormat);
     if (time.isValid())
         return static_cast<double>(time.msecsSinceStartOfDay()) / static_cast<double>(kMsecsPerDay);
     return parseDateTime(text, formats);

@@ -7,29 +7,22 @@ namespace vantle {
 
 namespace {
 
-bool isDriveRoot(const std::string& path)
-{
-    return path.size() == 3 && path[1] == ':' && path[2] == '\\';
-}
+bool isDriveRoot(const std::string& path) { return path.size() == 3 && path[1] == ':' && path[2] == '\\'; }
 
 /// A folder path without its trailing backslash; drive roots keep theirs ("C:\").
 std::string folderKey(std::string path)
 {
-    if (path.size() == 2 && path[1] == ':')
-        path += '\\';
-    while (path.size() > 1 && path.back() == '\\' && !isDriveRoot(path))
-        path.pop_back();
+    if (path.size() == 2 && path[1] == ':') path += '\\';
+    while (path.size() > 1 && path.back() == '\\' && !isDriveRoot(path)) path.pop_back();
     return path;
 }
 
 /// The folder that holds `path`; empty for a drive root or a path without a backslash.
 std::string parentOf(const std::string& path)
 {
-    if (isDriveRoot(path))
-        return {};
+    if (isDriveRoot(path)) return {};
     const std::size_t split = path.rfind('\\');
-    if (split == std::string::npos)
-        return {};
+    if (split == std::string::npos) return {};
     return folderKey(path.substr(0, split + 1));
 }
 
@@ -42,8 +35,7 @@ std::string nameOf(const std::string& path)
 /// Windows masks: "*" any run, "?" one character; "*.*" matches every name, dot or none.
 bool matches(const std::string& mask, const std::string& name)
 {
-    if (mask == "*.*" || mask == "*")
-        return true;
+    if (mask == "*.*" || mask == "*") return true;
     std::size_t m = 0, n = 0, star = std::string::npos, resume = 0;
     while (n < name.size()) {
         if (m < mask.size() && (mask[m] == '?' || mask[m] == name[n])) {
@@ -59,8 +51,7 @@ bool matches(const std::string& mask, const std::string& name)
             return false;
         }
     }
-    while (m < mask.size() && mask[m] == '*')
-        ++m;
+    while (m < mask.size() && mask[m] == '*') ++m;
     return m == mask.size();
 }
 
@@ -75,8 +66,7 @@ public:
     std::int64_t read(char* data, std::size_t size) override
     {
         const std::size_t n = std::min(size, m_data->size() - m_pos);
-        if (n > 0)
-            std::memcpy(data, m_data->data() + m_pos, n);
+        if (n > 0) std::memcpy(data, m_data->data() + m_pos, n);
         m_pos += n;
         m_owner.countRead(n);
         return static_cast<std::int64_t>(n);
@@ -98,8 +88,7 @@ public:
     }
     bool writeAt(std::uint64_t offset, const char* data, std::size_t size) override
     {
-        if (offset > m_data.size() || size > m_data.size() - offset)
-            return false;
+        if (offset > m_data.size() || size > m_data.size() - offset) return false;
         std::memcpy(m_data.data() + offset, data, size);
         return true;
     }
@@ -128,7 +117,8 @@ void MemoryFileSystem::putFile(const std::string& path, std::string data, std::u
 void MemoryFileSystem::putFolder(const std::string& path)
 {
     const std::lock_guard lock(m_mutex);
-    for (std::string folder = folderKey(path); !folder.empty() && !isDriveRoot(folder); folder = parentOf(folder))
+    for (std::string folder = folderKey(path); !folder.empty() && !isDriveRoot(folder);
+         folder = parentOf(folder))
         m_folders.insert(folder);
 }
 
@@ -154,19 +144,16 @@ void MemoryFileSystem::countRead(std::uint64_t bytes) const
 bool MemoryFileSystem::folderExistsLocked(const std::string& path) const
 {
     const std::string folder = folderKey(path);
-    if (isDriveRoot(folder))
-        return m_drives.contains(folder[0]);
+    if (isDriveRoot(folder)) return m_drives.contains(folder[0]);
     return m_folders.contains(folder);
 }
 
 bool MemoryFileSystem::storeLocked(const std::string& path, std::string data)
 {
     const std::string folder = parentOf(path);
-    if (folder.empty() || !folderExistsLocked(folder) || m_folders.contains(path))
-        return false;
+    if (folder.empty() || !folderExistsLocked(folder) || m_folders.contains(path)) return false;
     const auto it = m_files.find(path);
-    if (it != m_files.end() && (it->second.attr & faReadOnly) != 0)
-        return false;
+    if (it != m_files.end() && (it->second.attr & faReadOnly) != 0) return false;
     m_files[path] = {std::make_shared<const std::string>(std::move(data)), faArchive, ++m_clock};
     return true;
 }
@@ -177,8 +164,7 @@ bool MemoryFileSystem::findFiles(const std::string& pattern, std::vector<SearchR
     const std::string folder = parentOf(pattern);
     const std::string mask = nameOf(pattern);
     const std::lock_guard lock(m_mutex);
-    if (folder.empty() || !folderExistsLocked(folder))
-        return false;
+    if (folder.empty() || !folderExistsLocked(folder)) return false;
     for (const std::string& sub : m_folders) {
         if (parentOf(sub) == folder && matches(mask, nameOf(sub)))
             out.push_back({nameOf(sub), faDirectory, 0, 0, 0});
@@ -222,7 +208,8 @@ bool MemoryFileSystem::createDirectory(const std::string& path)
     const std::lock_guard lock(m_mutex);
     const std::string folder = folderKey(path);
     const std::string parent = parentOf(folder);
-    if (parent.empty() || !folderExistsLocked(parent) || folderExistsLocked(folder) || m_files.contains(folder))
+    if (parent.empty() || !folderExistsLocked(parent) || folderExistsLocked(folder) ||
+        m_files.contains(folder))
         return false;
     m_folders.insert(folder);
     return true;
@@ -238,11 +225,9 @@ bool MemoryFileSystem::copyFile(const std::string& from, const std::string& to, 
 {
     const std::lock_guard lock(m_mutex);
     const auto source = m_files.find(from);
-    if (source == m_files.end() || (failIfExists && m_files.contains(to)))
-        return false;
+    if (source == m_files.end() || (failIfExists && m_files.contains(to))) return false;
     const File copied = source->second;
-    if (!storeLocked(to, *copied.data))
-        return false;
+    if (!storeLocked(to, *copied.data)) return false;
     m_files[to].attr = copied.attr;
     m_files[to].writeTime = copied.writeTime;
     return true;
@@ -254,8 +239,7 @@ bool MemoryFileSystem::readFile(const std::string& path, std::string& out) const
     {
         const std::lock_guard lock(m_mutex);
         const auto it = m_files.find(path);
-        if (it == m_files.end())
-            return false;
+        if (it == m_files.end()) return false;
         data = it->second.data;
         m_bytesRead += data->size();
     }
@@ -274,8 +258,7 @@ std::unique_ptr<IReadStream> MemoryFileSystem::openRead(const std::string& path)
 {
     const std::lock_guard lock(m_mutex);
     const auto it = m_files.find(path);
-    if (it == m_files.end())
-        return nullptr;
+    if (it == m_files.end()) return nullptr;
     return std::make_unique<ReadStream>(*this, it->second.data);
 }
 
@@ -283,8 +266,7 @@ std::unique_ptr<IWriteStream> MemoryFileSystem::createWhole(const std::string& p
 {
     const std::lock_guard lock(m_mutex);
     const std::string folder = parentOf(path);
-    if (folder.empty() || !folderExistsLocked(folder) || m_folders.contains(path))
-        return nullptr;
+    if (folder.empty() || !folderExistsLocked(folder) || m_folders.contains(path)) return nullptr;
     return std::make_unique<WriteStream>(*this, path);
 }
 
@@ -293,8 +275,7 @@ std::uint32_t MemoryFileSystem::logicalDrives() const
     const std::lock_guard lock(m_mutex);
     std::uint32_t mask = 0;
     for (const auto& drive : m_drives) {
-        if (drive.first >= 'A' && drive.first <= 'Z')
-            mask |= 1u << (drive.first - 'A');
+        if (drive.first >= 'A' && drive.first <= 'Z') mask |= 1u << (drive.first - 'A');
     }
     return mask;
 }

@@ -275,14 +275,18 @@ TEST(ZipRecords, EndRecordsClaimingMoreThanTheFileHoldsAreRefused)
         {"directory running into the end record", junk + endRecordBytes(1, 100, 150), false},
         {"directory after the end record", junk + endRecordBytes(1, 10, 0xFFFFFFF0), false},
         {"Zip64 record at offset 0 with a huge directory", test::zip64LocatorAtZero(), true},
-        {"Zip64 record overlapping the locator", junk + zip64LocatorBytes(180) + endRecordBytes(1, 0, 0), false},
-        {"Zip64 record after the locator", junk + zip64LocatorBytes(5000) + endRecordBytes(1, 0, 0), false},
-        {"Zip64 record offset that wraps", junk + zip64LocatorBytes(~std::uint64_t{0} - 10) + endRecordBytes(1, 0, 0),
+        {"Zip64 record overlapping the locator", junk + zip64LocatorBytes(180) + endRecordBytes(1, 0, 0),
          false},
+        {"Zip64 record after the locator", junk + zip64LocatorBytes(5000) + endRecordBytes(1, 0, 0), false},
+        {"Zip64 record offset that wraps",
+         junk + zip64LocatorBytes(~std::uint64_t{0} - 10) + endRecordBytes(1, 0, 0), false},
         {"Zip64 directory larger than the file",
-         zip64EndRecordBytes(1, ~std::uint64_t{0} - 100, 200) + zip64LocatorBytes(0) + endRecordBytes(1, 0, 0), true},
+         zip64EndRecordBytes(1, ~std::uint64_t{0} - 100, 200) + zip64LocatorBytes(0)
+             + endRecordBytes(1, 0, 0),
+         true},
         {"Zip64 directory offset beyond the file",
-         zip64EndRecordBytes(1, 10, std::uint64_t{1} << 40) + zip64LocatorBytes(0) + endRecordBytes(1, 0, 0), true},
+         zip64EndRecordBytes(1, 10, std::uint64_t{1} << 40) + zip64LocatorBytes(0) + endRecordBytes(1, 0, 0),
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -496,7 +496,8 @@ TEST_F(ZipWriterTest, ExistingArchiveClaimingMoreThanItsFileHoldsFailsSetUpAndSt
     const std::size_t end = parsed.directoryOffset + parsed.directorySize;
     // The good archive with one field of its end record changed.
     const auto withEndField = [&](std::size_t offset, std::uint64_t value, int size) {
-        return good.substr(0, end + offset) + test::littleEndian(value, size) + good.substr(end + offset + size);
+        return good.substr(0, end + offset) + test::littleEndian(value, size)
+               + good.substr(end + offset + size);
     };
     struct Case {
         const char* what;

@@ -16,8 +16,7 @@ const std::array<RegionalFormats, fuzz::kFormatCount>& allFormats()
 {
     static const std::array<RegionalFormats, fuzz::kFormatCount> formats = [] {
         std::array<RegionalFormats, fuzz::kFormatCount> out;
-        for (std::size_t i = 0; i < out.size(); ++i)
-            out[i] = fuzz::formatsAt(i);
+        for (std::size_t i = 0; i < out.size(); ++i) out[i] = fuzz::formatsAt(i);
         return out;
     }();
     return formats;
@@ -40,13 +39,11 @@ void checkReadsBack(TDateTime value, const RegionalFormats& formats)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    if (size == 0)
-        return 0;
+    if (size == 0) return 0;
     const RegionalFormats& formats = allFormats()[data[0] % fuzz::kFormatCount];
     const std::string text = fuzz::textOf(data + 1, size - 1);
 
-    if (const std::optional<TDateTime> value = parseDateTime(text, formats))
-        checkReadsBack(*value, formats);
+    if (const std::optional<TDateTime> value = parseDateTime(text, formats)) checkReadsBack(*value, formats);
     if (const std::optional<TDateTime> time = parseTime(text, formats)) {
         VANTLE_FUZZ_CHECK(std::isfinite(*time));
         const std::optional<TDateTime> again = parseTime(timeText(*time, formats), formats);
@@ -56,11 +53,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (text.size() >= 8) {
         std::uint64_t bits = 0;
         std::memcpy(&bits, text.data(), sizeof bits);
-        const std::int64_t day = kFirstDay + static_cast<std::int64_t>((bits >> 17) % (kLastDay - kFirstDay + 1));
+        const std::int64_t day =
+            kFirstDay + static_cast<std::int64_t>((bits >> 17) % (kLastDay - kFirstDay + 1));
         const int second = static_cast<int>(bits % 86400);
         const DateParts date = decodeDateTime(static_cast<double>(day));
-        checkReadsBack(encodeDateTime(date.year, date.month, date.day, second / 3600, second / 60 % 60, second % 60),
-                       formats);
+        checkReadsBack(
+            encodeDateTime(date.year, date.month, date.day, second / 3600, second / 60 % 60, second % 60),
+            formats);
     }
     return 0;
 }

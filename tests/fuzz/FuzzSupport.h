@@ -19,12 +19,12 @@ inline std::string textOf(const std::uint8_t* data, std::size_t size)
 }
 
 /// A broken promise of a reader: libFuzzer keeps the input that broke it.
-#define VANTLE_FUZZ_CHECK(condition)                                                                   \
-    do {                                                                                               \
-        if (!(condition)) {                                                                            \
-            std::fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #condition);         \
-            std::abort();                                                                              \
-        }                                                                                              \
+#define VANTLE_FUZZ_CHECK(condition)                                                           \
+    do {                                                                                       \
+        if (!(condition)) {                                                                    \
+            std::fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #condition); \
+            std::abort();                                                                      \
+        }                                                                                      \
     } while (false)
 
 /// The locales whose short date and long time formats the date-time texts are read under: the
@@ -39,12 +39,12 @@ inline constexpr std::size_t kLocaleCount = sizeof(kLocales) / sizeof(kLocales[0
 inline RegionalFormats formatsAt(std::size_t index)
 {
     switch (index % (kLocaleCount + 2)) {
-    case kLocaleCount:
-        return {"dddd, MMMM d, yyyy", "h:mm:ss AP", "en_US"};
-    case kLocaleCount + 1:
-        return {"d 'de' MMMM 'de' yyyy", "H'h'mm'min'ss's'", "es_ES"};
-    default:
-        return RegionalFormats::of(kLocales[index % (kLocaleCount + 2)]);
+        case kLocaleCount:
+            return {"dddd, MMMM d, yyyy", "h:mm:ss AP", "en_US"};
+        case kLocaleCount + 1:
+            return {"d 'de' MMMM 'de' yyyy", "H'h'mm'min'ss's'", "es_ES"};
+        default:
+            return RegionalFormats::of(kLocales[index % (kLocaleCount + 2)]);
     }
 }
 inline constexpr std::size_t kFormatCount = kLocaleCount + 2;

@@ -18,9 +18,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         bytes += line.size();
     }
     // Only the breaks go: every other byte stays, in order.
-    VANTLE_FUZZ_CHECK(bytes + static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
-                          return c == '\r' || c == '\n';
-                      })) == text.size());
+    VANTLE_FUZZ_CHECK(bytes + static_cast<std::size_t>(std::count_if(
+                                  text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n'; })) ==
+                      text.size());
 
     const std::string joined = joinLines(lines);
     VANTLE_FUZZ_CHECK(splitLines(joined) == lines);

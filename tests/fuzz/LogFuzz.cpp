@@ -35,19 +35,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         VANTLE_FUZZ_CHECK(header.size() >= 5);
         VANTLE_FUZZ_CHECK(header[0] == before[0] && header[1] == before[1]);
         VANTLE_FUZZ_CHECK(header[2] == TaskLog::LastOperatePrefix + dateTimeText(clock.now(), formats));
-        VANTLE_FUZZ_CHECK(header[3] == (silent ? TaskLog::LastAutomaticPrefix + dateTimeText(clock.now(), formats)
-                                               : before[3]));
+        VANTLE_FUZZ_CHECK(
+            header[3] ==
+            (silent ? TaskLog::LastAutomaticPrefix + dateTimeText(clock.now(), formats) : before[3]));
         VANTLE_FUZZ_CHECK(header[4] == std::to_string(static_cast<long long>(*parseInt(before[4])) + 1));
         const std::string text = input.substr(0, input.find('\0'));
         const std::size_t kept = afterStamp.size() - joinLines({header.begin(), header.begin() + 5}).size();
-        VANTLE_FUZZ_CHECK(kept <= text.size() && afterStamp.substr(afterStamp.size() - kept) == text.substr(text.size() - kept));
+        VANTLE_FUZZ_CHECK(kept <= text.size() &&
+                          afterStamp.substr(afterStamp.size() - kept) == text.substr(text.size() - kept));
     } else {
         VANTLE_FUZZ_CHECK(!stamped.error.empty());
         VANTLE_FUZZ_CHECK(afterStamp == input);
     }
 
     // The flush appends the record to the lines read, each line then ended by CR LF.
-    const std::vector<std::string> entries = {"4/1/2024 09:00:00\n", "copy from :C:\\a\\b\ncopy to :E:\\b\ncompleted\n",
+    const std::vector<std::string> entries = {"4/1/2024 09:00:00\n",
+                                              "copy from :C:\\a\\b\ncopy to :E:\\b\ncompleted\n",
                                               "Compress add file: C:\\a\\c"};
     VANTLE_FUZZ_CHECK(log.FlushLog(kLog, entries));
     std::vector<std::string> expected = splitLines(afterStamp);
@@ -56,7 +59,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     VANTLE_FUZZ_CHECK(fs.contents(kLog) == joinLines(expected));
 
     // A log that took one stamp takes the next (below the counter's limit).
-    if (stamped && *parseInt(before[4]) < INT_MAX)
-        VANTLE_FUZZ_CHECK(log.StampLogHeader(kLog, !silent));
+    if (stamped && *parseInt(before[4]) < INT_MAX) VANTLE_FUZZ_CHECK(log.StampLogHeader(kLog, !silent));
     return 0;
 }

@@ -30,8 +30,7 @@ public:
         fs::create_directories(m_folder / target);
         std::ofstream out(m_folder / target / name, std::ios::binary | std::ios::trunc);
         out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        if (!out)
-            throw std::runtime_error("cannot write " + (m_folder / target / name).string());
+        if (!out) throw std::runtime_error("cannot write " + (m_folder / target / name).string());
     }
 
 private:
@@ -42,7 +41,8 @@ const RegionalFormats kFormats;
 
 std::string logHeader(TDateTime automatic)
 {
-    return joinLines(TaskLogHeader::lines("C:\\Vantle\\Log\\t.log", fuzz::fuzzNow() - 3, automatic, kFormats));
+    return joinLines(
+        TaskLogHeader::lines("C:\\Vantle\\Log\\t.log", fuzz::fuzzNow() - 3, automatic, kFormats));
 }
 
 void taskFiles(SeedWriter& seeds)
@@ -104,19 +104,25 @@ void taskFiles(SeedWriter& seeds)
         d.autoWorkOnPlug = true;
         d.remindWhenMissing = true;
         d.filterEnabled = false;
-        list.push_back({s.name, d, {std::string(s.name).ends_with("wizard") ? TaskEditor::Wizard : TaskEditor::PropertyDialog,
-                                    true}});
+        list.push_back(
+            {s.name,
+             d,
+             {std::string(s.name).ends_with("wizard") ? TaskEditor::Wizard : TaskEditor::PropertyDialog,
+              true}});
     }
 
     for (const Seed& seed : list) {
-        const std::string task = joinLines(taskFileLines(seed.definition, seed.options, fuzz::fuzzNow(), kFormats));
+        const std::string task =
+            joinLines(taskFileLines(seed.definition, seed.options, fuzz::fuzzNow(), kFormats));
         seeds.write("task_file", seed.name, task + "\n--log--\n" + logHeader(fuzz::fuzzNow() - 3));
         seeds.write("task_file", std::string(seed.name) + "-alone", task);
     }
     // Flags as other programs write them.
-    seeds.write("task_file", "flags-in-words",
-                "00 4/1/2024 09:00:00\r\nC:\\a\r\nD:\\b\r\nTrue\r\nfalse\r\n0\r\n0\r\n0\r\n7\r\n0\r\n10:00:00\r\n"
-                "\r\n-1\r\n127\r\n1\r\n\n--log--\n" + logHeader(fuzz::fuzzNow() - 1));
+    seeds.write(
+        "task_file", "flags-in-words",
+        "00 4/1/2024 09:00:00\r\nC:\\a\r\nD:\\b\r\nTrue\r\nfalse\r\n0\r\n0\r\n0\r\n7\r\n0\r\n10:00:00\r\n"
+        "\r\n-1\r\n127\r\n1\r\n\n--log--\n" +
+            logHeader(fuzz::fuzzNow() - 1));
 }
 
 void logs(SeedWriter& seeds)
@@ -128,14 +134,16 @@ void logs(SeedWriter& seeds)
     TaskLog log(files, clock, kFormats);
     TaskLogHeader::write(files, path, fuzz::fuzzNow() - 3, fuzz::fuzzNow() - 3, kFormats);
     seeds.write("log", "new-task", files.contents(path));
-    const std::vector<std::string> silent = {dateTimeText(clock.now(), kFormats) + "\n",
-                                             "copy from :C:\\Docs\\a.txt\ncopy to :D:\\Mirror\\a.txt\ncompleted\n"};
+    const std::vector<std::string> silent = {
+        dateTimeText(clock.now(), kFormats) + "\n",
+        "copy from :C:\\Docs\\a.txt\ncopy to :D:\\Mirror\\a.txt\ncompleted\n"};
     log.FlushLog(path, silent);
     log.StampLogHeader(path, true);
     seeds.write("log", "after-silent-sync", files.contents(path));
     clock.advance(1);
-    log.FlushLog(path, {"Operate time : " + dateTimeText(clock.now(), kFormats) + "\n", "Compress add dir:  C:\\Docs",
-                        "Compress add file: C:\\Docs\\a.txt", "Backup zip file: D:\\Mirror\\t~04-02-2024~09-00.zip"});
+    log.FlushLog(
+        path, {"Operate time : " + dateTimeText(clock.now(), kFormats) + "\n", "Compress add dir:  C:\\Docs",
+               "Compress add file: C:\\Docs\\a.txt", "Backup zip file: D:\\Mirror\\t~04-02-2024~09-00.zip"});
     log.StampLogHeader(path, false);
     seeds.write("log", "after-interactive-zip", files.contents(path));
     // A log removed between runs comes back without a header.
@@ -172,12 +180,14 @@ void mountTables(SeedWriter& seeds)
                 "60 22 8:17 / /mnt/a rw - vfat /dev/sdb1 rw\n"
                 "61 60 8:33 / /mnt/a/b rw master:3 propagate_from:2 - ntfs3 /dev/sdc1 rw\n"
                 "62 22 8:49 / /mnt/tab\\011name\\134x rw - fuseblk /dev/sdd1 rw\n");
-    seeds.write("mount_table", "bad-lines", "no fields\n1 2 x:y / /m rw - vfat /dev/x rw\n1 2 8:1 / /m rw vfat\n");
+    seeds.write("mount_table", "bad-lines",
+                "no fields\n1 2 x:y / /m rw - vfat /dev/x rw\n1 2 8:1 / /m rw vfat\n");
 }
 
 void dateTimes(SeedWriter& seeds)
 {
-    const TDateTime moments[] = {fuzz::fuzzNow(), encodeDate(2010, 3, 5), encodeDateTime(1899, 1, 2, 18, 0, 0),
+    const TDateTime moments[] = {fuzz::fuzzNow(), encodeDate(2010, 3, 5),
+                                 encodeDateTime(1899, 1, 2, 18, 0, 0),
                                  encodeDateTime(1999, 12, 31, 23, 59, 59)};
     for (std::size_t f = 0; f < fuzz::kFormatCount; ++f) {
         const RegionalFormats formats = fuzz::formatsAt(f);
@@ -201,15 +211,16 @@ void lineFiles(SeedWriter& seeds)
 void archives(SeedWriter& seeds)
 {
     MemoryFileSystem files({{'C', DriveType::Fixed}, {'E', DriveType::Removable}});
-    files.putFile("C:\\Src\\a.txt", "backup folder archive sync target source entry deflate window task backup folder");
+    files.putFile("C:\\Src\\a.txt",
+                  "backup folder archive sync target source entry deflate window task backup folder");
     files.putFile("C:\\Src\\b.bin", std::string("\x01\x7f\x80\xff\x00\x10\x22", 7));
     files.putFile("C:\\Src\\caf\xC3\xA9.txt", "");
     files.putFolder("C:\\Backup");
-    const auto pack = [&](const std::string& archive, const std::vector<std::string>& paths, const std::string& password) {
+    const auto pack = [&](const std::string& archive, const std::vector<std::string>& paths,
+                          const std::string& password) {
         ZipWriter writer(files, 3, 1);
         writer.setUp(archive, "C:\\Src");
-        for (const std::string& path : paths)
-            writer.add(path, 0);
+        for (const std::string& path : paths) writer.add(path, 0);
         writer.setPassword(password);
         writer.setComment(kZipBackupComment);
         writer.save();
@@ -234,9 +245,9 @@ void archives(SeedWriter& seeds)
     std::optional<std::uint64_t> zip64;
     zip::parseEnd(one, one.size(), layout, zip64);
     const std::string body = one.substr(0, layout.endOffset);
-    both("zip64-end", body + test::zip64EndRecordBytes(1, layout.directorySize, layout.directoryOffset)
-                          + test::zip64LocatorBytes(body.size())
-                          + test::endRecordBytes(0xFFFF, 0xFFFFFFFF, 0xFFFFFFFF, kZipBackupComment));
+    both("zip64-end", body + test::zip64EndRecordBytes(1, layout.directorySize, layout.directoryOffset) +
+                          test::zip64LocatorBytes(body.size()) +
+                          test::endRecordBytes(0xFFFF, 0xFFFFFFFF, 0xFFFFFFFF, kZipBackupComment));
 }
 
 }  // namespace

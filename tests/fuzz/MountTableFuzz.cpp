@@ -63,7 +63,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const auto again = drives.usbDrives();
         VANTLE_FUZZ_CHECK(again.size() == mapped.size());
         for (std::size_t i = 0; i < again.size(); ++i)
-            VANTLE_FUZZ_CHECK(again[i].first == mapped[i].first && again[i].second.mountPoint == mapped[i].second.mountPoint);
+            VANTLE_FUZZ_CHECK(again[i].first == mapped[i].first &&
+                              again[i].second.mountPoint == mapped[i].second.mountPoint);
     }
     return 0;
 }

@@ -6,9 +6,9 @@
 #include "app/scheduler/Scheduler.h"
 #include "app/scheduler/UsbTaskDevices.h"
 #include "engine/RunStarter.h"
+#include "platform/LineFile.h"
 #include "platform/fakes/Fakes.h"
 #include "platform/fakes/MemoryFileSystem.h"
-#include "platform/LineFile.h"
 #include "tasks/TaskFile.h"
 #include "tests/fuzz/FuzzSupport.h"
 
@@ -34,12 +34,12 @@ void checkWrittenBack(const TaskDefinition& read, const RegionalFormats& formats
 {
     TaskWriteOptions options;
     options.writeUsbSection = read.usbSection;
-    const TaskReadResult again = parseTaskLines(taskFileLines(read, options, fuzz::fuzzNow(), formats), formats);
+    const TaskReadResult again =
+        parseTaskLines(taskFileLines(read, options, fuzz::fuzzNow(), formats), formats);
     VANTLE_FUZZ_CHECK(again.ok());
     TaskDefinition expected = read;
     TaskDefinition got = again.definition;
-    if (read.usbSection)
-        expected.target = usbFormOfTarget(read.target);
+    if (read.usbSection) expected.target = usbFormOfTarget(read.target);
     if (read.modeCode == TaskCodes::Sync) {  // a Sync task has no backup-name section
         expected.namePattern = got.namePattern;
         expected.password = got.password;
@@ -69,8 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FakeClock clock(fuzz::fuzzNow());
     const TaskReadResult read = TaskFile(fs, clock, formats).read(taskFilePath(kProgramFolder, "t"));
     VANTLE_FUZZ_CHECK(read.status == TaskReadStatus::Ok || read.status == TaskReadStatus::BadLine);
-    if (read.ok())
-        checkWrittenBack(read.definition, formats);
+    if (read.ok()) checkWrittenBack(read.definition, formats);
 
     const TaskLines task(splitLines(input.substr(0, split)));
     for (std::size_t i = 0; i <= task.size() + 1 && i < 64; ++i) {
@@ -86,8 +85,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     NoRuns runs;
     NullUsbTaskDevices devices;
     NoNotice notice;
-    Scheduler scheduler(fs, clock, formats, kProgramFolder, [] { return std::vector<std::string>{"t"}; }, runs,
-                        devices, notice, [](const std::string&) {});
+    Scheduler scheduler(
+        fs, clock, formats, kProgramFolder, [] { return std::vector<std::string>{"t"}; }, runs, devices,
+        notice, [](const std::string&) {});
     scheduler.RebuildPendingRuns();
     VANTLE_FUZZ_CHECK(scheduler.pendingRuns().size() <= 1);
     // Later minute checks start, remind of or give up the run.

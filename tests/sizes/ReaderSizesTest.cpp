@@ -53,7 +53,8 @@ void expectProportional(const Cost& small, const Cost& large, double factor)
 {
     EXPECT_LT(large.seconds, 4 * factor * std::max(small.seconds, 1e-4))
         << "small " << small.seconds << " s, large " << large.seconds << " s";
-    EXPECT_LT(static_cast<double>(large.peakBytes), 4 * factor * static_cast<double>(std::max<std::size_t>(small.peakBytes, 4096)))
+    EXPECT_LT(static_cast<double>(large.peakBytes),
+              4 * factor * static_cast<double>(std::max<std::size_t>(small.peakBytes, 4096)))
         << "small " << small.peakBytes << " bytes, large " << large.peakBytes << " bytes";
 }
 
@@ -67,11 +68,10 @@ TEST(ReaderSizes, TaskFileWithAMegabyteLine)
     FakeClock clock(encodeDate(2024, 4, 1));
     const auto costOf = [&](std::size_t lineSize) {
         std::string line;
-        while (line.size() < lineSize)
-            line += "a ";
+        while (line.size() < lineSize) line += "a ";
         const std::string path = "C:\\Vantle\\Task\\t" + std::to_string(lineSize) + ".tsk";
-        fs.putFile(path, joinLines({"00 4/1/2024", "C:\\a", "D:\\b", "0", "0", "0", "0", "0", "7", "0", line, "",
-                                    "-1", "0", "0"}));
+        fs.putFile(path, joinLines({"00 4/1/2024", "C:\\a", "D:\\b", "0", "0", "0", "0", "0", "7", "0", line,
+                                    "", "-1", "0", "0"}));
         const TaskFile reader(fs, clock, kFormats);
         const Cost cost = measure([&] {
             const TaskReadResult read = reader.read(path);
@@ -97,8 +97,8 @@ std::string archiveBytes(std::size_t entries, std::size_t prefixSize)
         record.localHeaderOffset = i;
         directory += zip::centralHeader(record);
     }
-    return std::string(prefixSize, '\0') + directory
-           + zip::endRecords(entries, prefixSize, directory.size(), kZipBackupComment);
+    return std::string(prefixSize, '\0') + directory +
+           zip::endRecords(entries, prefixSize, directory.size(), kZipBackupComment);
 }
 
 // What an archive's records claim is checked against its file before anything is allocated or
@@ -116,9 +116,9 @@ TEST(ReaderSizes, ArchiveClaimingMoreThanItsFileHolds)
     const Case cases[] = {
         {"Zip64 locator at offset 0", test::zip64LocatorAtZero()},
         {"directory of 4 GiB in a file of 400 KB", claiming},
-        {"Zip64 directory of 2^62 bytes",
-         test::zip64EndRecordBytes(1, std::uint64_t{1} << 62, 0) + test::zip64LocatorBytes(0)
-             + test::endRecordBytes(0xFFFF, 0xFFFFFFFF, 0xFFFFFFFF)},
+        {"Zip64 directory of 2^62 bytes", test::zip64EndRecordBytes(1, std::uint64_t{1} << 62, 0) +
+                                              test::zip64LocatorBytes(0) +
+                                              test::endRecordBytes(0xFFFF, 0xFFFFFFFF, 0xFFFFFFFF)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -151,13 +151,14 @@ TEST(ReaderSizes, ArchiveClaimingMoreThanItsFileHolds)
 /// A log with the header and `records` records as a second run's flush leaves them.
 std::string logWithRecords(std::size_t records)
 {
-    std::vector<std::string> lines = {"C:\\Vantle\\Log\\t.log", "build time : 4/1/2024 09:00:00",
-                                      "Last operate time : 4/1/2024 09:00:00",
-                                      "Last automatic operate time : 4/1/2024 09:00:00", std::to_string(records)};
+    std::vector<std::string> lines = {
+        "C:\\Vantle\\Log\\t.log", "build time : 4/1/2024 09:00:00", "Last operate time : 4/1/2024 09:00:00",
+        "Last automatic operate time : 4/1/2024 09:00:00", std::to_string(records)};
     for (std::size_t i = 0; i < records; ++i) {
-        const std::string file = "\\Docs\\folder" + std::to_string(i % 97) + "\\file" + std::to_string(i) + ".txt";
-        lines.insert(lines.end(), {"4/1/2024 09:00:00", "", "copy from :C:" + file, "copy to :E:\\Mirror" + file,
-                                   "completed", "", "", ""});
+        const std::string file =
+            "\\Docs\\folder" + std::to_string(i % 97) + "\\file" + std::to_string(i) + ".txt";
+        lines.insert(lines.end(), {"4/1/2024 09:00:00", "", "copy from :C:" + file,
+                                   "copy to :E:\\Mirror" + file, "completed", "", "", ""});
     }
     return joinLines(lines);
 }
@@ -173,7 +174,8 @@ TEST(ReaderSizes, LogOfAHundredThousandRecords)
         TaskLog taskLog(fs, clock, kFormats);
         const Cost flush = measure([&] {
             fs.putFile(path, log);
-            EXPECT_TRUE(taskLog.FlushLog(path, {"4/2/2024\n", "copy from :C:\\a\ncopy to :E:\\a\ncompleted\n"}));
+            EXPECT_TRUE(
+                taskLog.FlushLog(path, {"4/2/2024\n", "copy from :C:\\a\ncopy to :E:\\a\ncompleted\n"}));
         });
         const Cost stamp = measure([&] {
             fs.putFile(path, log);

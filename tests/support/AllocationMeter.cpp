@@ -42,8 +42,7 @@ void raise(std::atomic<std::int64_t>& value, std::int64_t to)
 
 void allocated(std::size_t size)
 {
-    if (!g_active.load(std::memory_order_relaxed))
-        return;
+    if (!g_active.load(std::memory_order_relaxed)) return;
     raise(g_peak, g_current += static_cast<std::int64_t>(size));
     std::size_t seen = g_largest.load();
     while (size > seen && !g_largest.compare_exchange_weak(seen, size)) {
@@ -52,16 +51,14 @@ void allocated(std::size_t size)
 
 void freed(std::size_t size)
 {
-    if (g_active.load(std::memory_order_relaxed))
-        g_current -= static_cast<std::int64_t>(size);
+    if (g_active.load(std::memory_order_relaxed)) g_current -= static_cast<std::int64_t>(size);
 }
 
 #if VANTLE_METER_HOOKS
 void mallocHook(const volatile void*, std::size_t size) { allocated(size); }
 void freeHook(const volatile void* ptr)
 {
-    if (ptr)
-        freed(__sanitizer_get_allocated_size(ptr));
+    if (ptr) freed(__sanitizer_get_allocated_size(ptr));
 }
 const bool g_hooked = __sanitizer_install_malloc_and_free_hooks(mallocHook, freeHook) != 0;
 #endif
@@ -81,7 +78,10 @@ AllocationMeter::AllocationMeter()
 
 AllocationMeter::~AllocationMeter() { g_active = false; }
 
-std::size_t AllocationMeter::peakBytes() const { return static_cast<std::size_t>(std::max<std::int64_t>(g_peak, 0)); }
+std::size_t AllocationMeter::peakBytes() const
+{
+    return static_cast<std::size_t>(std::max<std::int64_t>(g_peak, 0));
+}
 
 std::size_t AllocationMeter::largestBlock() const { return g_largest; }
 
@@ -99,15 +99,13 @@ double threadSeconds()
 void* operator new(std::size_t size)
 {
     void* block = std::malloc(size ? size : 1);
-    if (!block)
-        throw std::bad_alloc();
+    if (!block) throw std::bad_alloc();
     vantle::test::allocated(malloc_usable_size(block));
     return block;
 }
 void operator delete(void* block) noexcept
 {
-    if (block)
-        vantle::test::freed(malloc_usable_size(block));
+    if (block) vantle::test::freed(malloc_usable_size(block));
     std::free(block);
 }
 void operator delete(void* block, std::size_t) noexcept { operator delete(block); }
