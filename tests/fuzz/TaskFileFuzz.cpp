@@ -18,16 +18,6 @@ namespace {
 constexpr std::string_view kLogSeparator = "\n--log--\n";
 const std::string kProgramFolder = "C:\\Vantle\\";
 
-class NoRuns final : public IRunStarter {
-public:
-    void StartRun(const std::string&, bool, char) override {}
-};
-
-class NoNotice final : public IPopupNotice {
-public:
-    void show(const std::string&, const std::string&) override {}
-};
-
 /// What a write of `read` and a new read give must be what was read: the writer's layout is
 /// the canonical one, and every value it takes from a file goes back into one.
 void checkWrittenBack(const TaskDefinition& read, const RegionalFormats& formats)
@@ -82,9 +72,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::vector<DetailRow> rows = taskDetailRows(fs, kProgramFolder, "t");
     VANTLE_FUZZ_CHECK(rows.size() <= 6);
 
-    NoRuns runs;
+    NullRunStarter runs;
     NullUsbTaskDevices devices;
-    NoNotice notice;
+    NullPopupNotice notice;
     Scheduler scheduler(
         fs, clock, formats, kProgramFolder, [] { return std::vector<std::string>{"t"}; }, runs, devices,
         notice, [](const std::string&) {});
