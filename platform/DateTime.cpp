@@ -173,10 +173,15 @@ qsizetype longestText(const QLocale& locale, const QString& format)
     return fields + literal.size();
 }
 
+/// A date in the form's calendar, from 1 January of the year 1 to 31 December 9999; invalid
+/// otherwise. (A year before 1 does not even read back: some locales write its minus sign as
+/// U+2212, which no reading takes.)
 QDate readDate(const QLocale& locale, const QString& text, const QString& format)
 {
-    const QDate date = locale.toDate(text, format);
-    return date.isValid() ? date : locale.toDate(text, withFreePadding(format));
+    QDate date = locale.toDate(text, format);
+    if (!date.isValid())
+        date = locale.toDate(text, withFreePadding(format));
+    return date.isValid() && date.year() >= 1 && date.year() <= 9999 ? date : QDate();
 }
 
 QTime readTime(const QLocale& locale, const QString& text, const QString& format)

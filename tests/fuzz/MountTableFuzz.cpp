@@ -50,9 +50,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const std::string file = volume.mountPoint + "/f";
             const std::optional<std::string> windows = drives.toWindows(file);
             VANTLE_FUZZ_CHECK(windows.has_value());
-            // (A file that is itself a mount point comes back as its drive's root, "/media/f/".)
-            const std::optional<std::string> host = drives.toHost(*windows);
-            VANTLE_FUZZ_CHECK(host == file || host == file + "/");
+            // (A file that is itself a mount point comes back as its drive's root, "/media/f/",
+            // with the mount point's own trailing slashes, if any.)
+            std::optional<std::string> host = drives.toHost(*windows);
+            VANTLE_FUZZ_CHECK(host.has_value());
+            while (host->size() > file.size() && host->back() == '/')
+                host->pop_back();
+            VANTLE_FUZZ_CHECK(*host == file);
         }
     }
 
