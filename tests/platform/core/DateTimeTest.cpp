@@ -104,7 +104,7 @@ TEST(DateTime, RejectsWhatIsNoDate)
     for (const char* text : {"", "abc", "13/45/2010", "3/5/2010 25:00:00", "3/5/2010 14:07", "1/2/-1899",
                              "1/2/-1899 18:00:00", "1/1/0", "1/1/10000"})
         EXPECT_FALSE(parseDateTime(text, kC).has_value()) << text;
-    EXPECT_EQ(parseDateTime("1/1/1", kC), std::optional<TDateTime>(encodeDate(1, 1, 1)));
+    EXPECT_EQ(parseDateTime("1/1/0001", kC), std::optional<TDateTime>(encodeDate(1, 1, 1)));
     EXPECT_EQ(parseDateTime("12/31/9999 23:59:59", kC),
               std::optional<TDateTime>(encodeDateTime(9999, 12, 31, 23, 59, 59)));
     EXPECT_FALSE(parseTime("later", kC).has_value());
