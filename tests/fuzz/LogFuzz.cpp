@@ -2,6 +2,7 @@
 // flush of a run's record onto an existing log. The input is the log file; its first byte also
 // says whether the run was silent.
 #include "engine/TaskLog.h"
+#include "formats/LogFormat.h"
 #include "platform/LineFile.h"
 #include "platform/Values.h"
 #include "platform/fakes/Fakes.h"
@@ -30,17 +31,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const StampResult stamped = log.StampLogHeader(kLog, silent);
     const std::string afterStamp = fs.contents(kLog);
     if (stamped) {
-        VANTLE_FUZZ_CHECK(before.size() >= 5 && parseInt(before[4]).has_value());
+        VANTLE_FUZZ_CHECK(before.size() >= LogHeader::Lines && parseInt(before[LogHeader::RunCounterLine]));
         const std::vector<std::string> header = splitLines(afterStamp);
-        VANTLE_FUZZ_CHECK(header.size() >= 5);
-        VANTLE_FUZZ_CHECK(header[0] == before[0] && header[1] == before[1]);
-        VANTLE_FUZZ_CHECK(header[2] == TaskLog::LastOperatePrefix + dateTimeText(clock.now(), formats));
+        const std::string now = dateTimeText(clock.now(), formats);
+        VANTLE_FUZZ_CHECK(header.size() >= LogHeader::Lines);
+        VANTLE_FUZZ_CHECK(header[LogHeader::PathLine] == before[LogHeader::PathLine]);
+        VANTLE_FUZZ_CHECK(header[LogHeader::BuildTimeLine] == before[LogHeader::BuildTimeLine]);
+        VANTLE_FUZZ_CHECK(header[LogHeader::LastOperateLine] ==
+                          std::string(LogHeader::LastOperatePrefix) + now);
+        VANTLE_FUZZ_CHECK(header[LogHeader::LastAutomaticLine] ==
+                          (silent ? std::string(LogHeader::LastAutomaticPrefix) + now
+                                  : before[LogHeader::LastAutomaticLine]));
         VANTLE_FUZZ_CHECK(
-            header[3] ==
-            (silent ? TaskLog::LastAutomaticPrefix + dateTimeText(clock.now(), formats) : before[3]));
-        VANTLE_FUZZ_CHECK(header[4] == std::to_string(static_cast<long long>(*parseInt(before[4])) + 1));
+            header[LogHeader::RunCounterLine] ==
+            std::to_string(static_cast<long long>(*parseInt(before[LogHeader::RunCounterLine])) + 1));
         const std::string text = input.substr(0, input.find('\0'));
-        const std::size_t kept = afterStamp.size() - joinLines({header.begin(), header.begin() + 5}).size();
+        const std::size_t kept =
+            afterStamp.size() - joinLines({header.begin(), header.begin() + LogHeader::Lines}).size();
         VANTLE_FUZZ_CHECK(kept <= text.size() &&
                           afterStamp.substr(afterStamp.size() - kept) == text.substr(text.size() - kept));
     } else {
@@ -59,6 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     VANTLE_FUZZ_CHECK(fs.contents(kLog) == joinLines(expected));
 
     // A log that took one stamp takes the next (below the counter's limit).
-    if (stamped && *parseInt(before[4]) < INT_MAX) VANTLE_FUZZ_CHECK(log.StampLogHeader(kLog, !silent));
+    if (stamped && *parseInt(before[LogHeader::RunCounterLine]) < INT_MAX)
+        VANTLE_FUZZ_CHECK(log.StampLogHeader(kLog, !silent));
     return 0;
 }
