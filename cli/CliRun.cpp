@@ -211,17 +211,6 @@ private:
     TDateTime m_now;
 };
 
-/// The scheduler only lists here: it starts nothing and shows nothing.
-class NoRuns final : public IRunStarter {
-public:
-    void StartRun(const std::string&, bool, char) override {}
-};
-
-class NoNotice final : public IPopupNotice {
-public:
-    void show(const std::string&, const std::string&) override {}
-};
-
 /// "2024-04-01 09:30:00" as a local moment.
 std::optional<TDateTime> parseMoment(const std::string& text)
 {
@@ -233,7 +222,7 @@ std::optional<TDateTime> parseMoment(const std::string& text)
     if (!QDate(values[0], values[1], values[2]).isValid() ||
         !QTime(values[3], values[4], values[5]).isValid())
         return std::nullopt;
-    return encodeDate(values[0], values[1], values[2]) + encodeTime(values[3], values[4], values[5]);
+    return encodeDateTime(values[0], values[1], values[2], values[3], values[4], values[5]);
 }
 
 std::string momentText(TDateTime value)
@@ -339,9 +328,10 @@ int dueCommand(CliContext& context, const std::vector<std::string>& arguments)
         if (!at) return kUsageError;
     }
     const FixedClock clock(at ? *at : SystemClock().now());
-    NoRuns runs;
+    // The scheduler only lists here: it starts nothing and shows nothing.
+    NullRunStarter runs;
     NullUsbTaskDevices devices;
-    NoNotice notice;
+    NullPopupNotice notice;
     IFileSystem& fs = context.fs;
     const std::string folder = context.programFolder;
     Scheduler scheduler(

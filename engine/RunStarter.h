@@ -14,4 +14,10 @@ public:
     virtual void StartRun(const std::string& taskRef, bool interactive, char drive) = 0;
 };
 
+/// Starts nothing: for those who only ask the scheduler what is due.
+class NullRunStarter final : public IRunStarter {
+public:
+    void StartRun(const std::string&, bool, char) override {}
+};
+
 }  // namespace vantle

@@ -234,9 +234,9 @@ DosDateTime dosDateTime(FileTime time)
 }
 
 bool parseEnd(std::string_view tail, std::uint64_t fileSize, ExistingArchive& out,
-              std::uint64_t& zip64EndOffset)
+              std::optional<std::uint64_t>& zip64EndOffset)
 {
-    zip64EndOffset = 0;
+    zip64EndOffset.reset();
     if (tail.size() < kEndRecordSize || tail.size() > fileSize)
         return false;
     const std::uint64_t tailStart = fileSize - tail.size();
@@ -252,13 +252,18 @@ bool parseEnd(std::string_view tail, std::uint64_t fileSize, ExistingArchive& ou
         out.directoryOffset = get(tail, pos + 16, 4);
         out.endOffset = tailStart + pos;
         if (pos >= kZip64LocatorSize && get(tail, pos - kZip64LocatorSize, 4) == kZip64LocatorSignature) {
-            zip64EndOffset = get(tail, pos - kZip64LocatorSize + 8, 8);
-            if (zip64EndOffset + kZip64EndRecordSize > tailStart + pos - kZip64LocatorSize)
+            // The Zip64 end record must end where the locator begins, or before: offsets from the
+            // file are compared without sums that could wrap.
+            const std::uint64_t locator = tailStart + pos - kZip64LocatorSize;
+            const std::uint64_t zip64End = get(tail, pos - kZip64LocatorSize + 8, 8);
+            if (zip64End > locator || locator - zip64End < kZip64EndRecordSize)
                 return false;
-            out.endOffset = zip64EndOffset;
+            zip64EndOffset = zip64End;
+            out.endOffset = zip64End;
             return true;
         }
-        return out.directoryOffset + out.directorySize <= out.endOffset;
+        return out.directoryOffset <= out.endOffset
+               && out.directorySize <= out.endOffset - out.directoryOffset;
     }
     return false;
 }

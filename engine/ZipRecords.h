@@ -3,6 +3,7 @@
 #include "platform/FileSystem.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -104,11 +105,13 @@ struct ExistingArchive {
     std::uint64_t endOffset = 0;        ///< where the (Zip64) end records begin
 };
 
-/// Finds the end records in `tail`, the last bytes of a file of `fileSize` bytes. When the
-/// archive has a Zip64 locator, `zip64EndOffset` is set and the Zip64 end record must be read
-/// from there and passed to parseZip64End. False when no end record is found.
+/// Finds the end records in `tail`, the last bytes of a file of `fileSize` bytes, and checks
+/// what they say against the file: the directory (or the Zip64 end record) must lie before the
+/// end record. When the archive has a Zip64 locator, `zip64EndOffset` is set (0 is a valid
+/// offset) and the Zip64 end record must be read from there and passed to parseZip64End, which
+/// checks the directory it names. False when no end record is found or it does not fit.
 bool parseEnd(std::string_view tail, std::uint64_t fileSize, ExistingArchive& out,
-              std::uint64_t& zip64EndOffset);
+              std::optional<std::uint64_t>& zip64EndOffset);
 bool parseZip64End(std::string_view record, ExistingArchive& out);
 /// Splits a central directory into its entries. False when a header is malformed.
 bool parseCentralDirectory(std::string_view directory, std::uint64_t entryCount,

@@ -10,10 +10,14 @@ namespace {
 /// The end record and a comment of the greatest length, plus a Zip64 locator before them.
 constexpr std::uint64_t kEndSearchSize = zip::kEndRecordSize + 0xFFFF + zip::kZip64LocatorSize;
 
-/// `size` bytes from `offset` of a file (the stream reads from the start only).
-bool readRange(const IFileSystem& fs, const std::string& path, std::uint64_t offset, std::uint64_t size,
-               std::string& out)
+/// `size` bytes from `offset` of a file of `fileSize` bytes (the stream reads from the start
+/// only). Sizes and offsets come from the archive itself: a range that does not lie within the
+/// file is refused before anything is allocated for it.
+bool readRange(const IFileSystem& fs, const std::string& path, std::uint64_t fileSize, std::uint64_t offset,
+               std::uint64_t size, std::string& out)
 {
+    if (offset > fileSize || size > fileSize - offset)
+        return false;
     auto in = fs.openRead(path);
     if (!in)
         return false;
@@ -116,16 +120,26 @@ bool ZipWriter::readExistingSafely(std::uint64_t fileSize)
 bool ZipWriter::readExisting(std::uint64_t fileSize)
 {
     std::string tail;
-    const std::uint64_t tailSize = std::min(fileSize, kEndSearchSize);
-    std::uint64_t zip64End = 0;
-    zip::ExistingArchive archive;
-    if (!readRange(m_fs, m_archivePath, fileSize - tailSize, tailSize, tail)
-        || !zip::parseEnd(tail, fileSize, archive, zip64End))
+    const std::uint64_t tailStart = fileSize - std::min(fileSize, kEndSearchSize);
+    if (!readRange(m_fs, m_archivePath, fileSize, tailStart, fileSize - tailStart, tail))
         return false;
-    if (zip64End != 0) {
+    // The directory and the Zip64 end record mostly lie within the tail already read.
+    const auto bytesAt = [&](std::uint64_t offset, std::uint64_t size, std::string& out) {
+        if (offset >= tailStart && offset - tailStart <= tail.size()
+            && size <= tail.size() - (offset - tailStart)) {
+            out.assign(tail, offset - tailStart, size);
+            return true;
+        }
+        return readRange(m_fs, m_archivePath, fileSize, offset, size, out);
+    };
+
+    std::optional<std::uint64_t> zip64End;
+    zip::ExistingArchive archive;
+    if (!zip::parseEnd(tail, fileSize, archive, zip64End))
+        return false;
+    if (zip64End) {
         std::string record;
-        if (!readRange(m_fs, m_archivePath, zip64End, zip::kZip64EndRecordSize, record)
-            || !zip::parseZip64End(record, archive))
+        if (!bytesAt(*zip64End, zip::kZip64EndRecordSize, record) || !zip::parseZip64End(record, archive))
             return false;
     }
     // Every header takes at least its fixed part: a count beyond that is a damaged record.
@@ -133,7 +147,7 @@ bool ZipWriter::readExisting(std::uint64_t fileSize)
         return false;
     std::string directory;
     std::vector<zip::ExistingEntry> entries;
-    if (!readRange(m_fs, m_archivePath, archive.directoryOffset, archive.directorySize, directory)
+    if (!bytesAt(archive.directoryOffset, archive.directorySize, directory)
         || !zip::parseCentralDirectory(directory, archive.entryCount, entries))
         return false;
     m_existing = archive;

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QLocale>
 
+#include <algorithm>
 #include <cmath>
 
 namespace vantle {
@@ -27,10 +28,14 @@ QDate dateOf(qint64 days) { return kEpoch.addDays(days); }
 
 QTime timeOf(qint64 msecs) { return QTime::fromMSecsSinceStartOfDay(static_cast<int>(msecs)); }
 
+// Before day 0 the time of day still counts forward from the start of its day, so it is taken
+// away from the negative whole day: -1.25 is 29 December 1899, 06:00 (splitDays reads it so).
 TDateTime combine(const QDate& date, const QTime& time)
 {
-    return static_cast<double>(kEpoch.daysTo(date)) +
-           static_cast<double>(time.msecsSinceStartOfDay()) / static_cast<double>(kMsecsPerDay);
+    const double days = static_cast<double>(kEpoch.daysTo(date));
+    const double fraction =
+        static_cast<double>(time.msecsSinceStartOfDay()) / static_cast<double>(kMsecsPerDay);
+    return days < 0 ? days - fraction : days + fraction;
 }
 
 QString qs(const std::string& text) { return QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size())); }
@@ -98,10 +103,85 @@ QString withFreePadding(const QString& format)
     });
 }
 
+constexpr QLocale::FormatType kNameForms[] = {QLocale::LongFormat, QLocale::ShortFormat,
+                                              QLocale::NarrowFormat};
+
+/// The most characters that one character of a format can stand for: a field's letter the
+/// longest name or number it can write, any other character itself.
+qsizetype longestField(const QLocale& locale, QChar letter)
+{
+    qsizetype longest = 1;
+    const auto longer = [&longest](const QString& text) { longest = std::max(longest, text.size()); };
+    switch (letter.unicode()) {
+        case 'd':
+            longest = 2;
+            for (int day = 1; day <= 7; ++day) {
+                for (const QLocale::FormatType type : kNameForms) {
+                    longer(locale.dayName(day, type));
+                    longer(locale.standaloneDayName(day, type));
+                }
+            }
+            break;
+        case 'M':
+            longest = 2;
+            for (int month = 1; month <= 12; ++month) {
+                for (const QLocale::FormatType type : kNameForms) {
+                    longer(locale.monthName(month, type));
+                    longer(locale.standaloneMonthName(month, type));
+                }
+            }
+            break;
+        case 'y':
+            longest = 12;  // a sign and every digit of a 32-bit year
+            break;
+        case 'h':
+        case 'H':
+        case 'm':
+        case 's':
+            longest = 2;
+            break;
+        case 'z':
+            longest = 3;
+            break;
+        case 'a':
+        case 'A':
+        case 'p':
+        case 'P':
+            longer(locale.amText());
+            longer(locale.pmText());
+            longest = std::max<qsizetype>(longest, 2);
+            break;
+        case 't':
+            longest = 64;  // a time zone's name
+            break;
+        default:
+            break;
+    }
+    return longest;
+}
+
+/// An upper bound of the length of any text that `format` writes: a longer text cannot have come
+/// from it, however it is read.
+qsizetype longestText(const QLocale& locale, const QString& format)
+{
+    qsizetype fields = 0;
+    // The quoted text (with its quotes) is what the walk leaves; every field adds its longest.
+    const QString literal = rewriteFields(format, [&](QChar c, qsizetype run) {
+        fields += run * longestField(locale, c);
+        return QString();
+    });
+    return fields + literal.size();
+}
+
+/// A date in the form's calendar, from 1 January of the year 1 to 31 December 9999; invalid
+/// otherwise. (A year before 1 does not even read back: some locales write its minus sign as
+/// U+2212, which no reading takes.)
 QDate readDate(const QLocale& locale, const QString& text, const QString& format)
 {
-    const QDate date = locale.toDate(text, format);
-    return date.isValid() ? date : locale.toDate(text, withFreePadding(format));
+    QDate date = locale.toDate(text, format);
+    if (!date.isValid())
+        date = locale.toDate(text, withFreePadding(format));
+    return date.isValid() && date.year() >= 1 && date.year() <= 9999 ? date : QDate();
 }
 
 QTime readTime(const QLocale& locale, const QString& text, const QString& format)
@@ -110,11 +190,8 @@ QTime readTime(const QLocale& locale, const QString& text, const QString& format
     return time.isValid() ? time : locale.toTime(text, withFreePadding(format));
 }
 
-}  // namespace
-
-RegionalFormats RegionalFormats::system()
+RegionalFormats formatsOf(const QLocale& locale)
 {
-    const QLocale locale = QLocale::system();
     RegionalFormats formats;
     if (locale.language() == QLocale::C)
         return formats;
@@ -122,6 +199,15 @@ RegionalFormats RegionalFormats::system()
     formats.longTime = bytes(withoutLetter(locale.timeFormat(QLocale::LongFormat), QLatin1Char('t')));
     formats.locale = bytes(locale.name());
     return formats;
+}
+
+}  // namespace
+
+RegionalFormats RegionalFormats::system() { return formatsOf(QLocale::system()); }
+
+RegionalFormats RegionalFormats::of(const std::string& localeName)
+{
+    return formatsOf(QLocale(qs(localeName)));
 }
 
 std::string dateTimeText(TDateTime value, const RegionalFormats& formats)
@@ -150,6 +236,9 @@ std::optional<TDateTime> parseDateTime(const std::string& text, const RegionalFo
     const QString all = qs(text).trimmed();
     const QString dateFormat = qs(formats.shortDate);
     const QString timeFormat = qs(formats.longTime);
+    // Every try below reads a part of the text: bounded so, the cost stays linear in its length.
+    if (all.size() > longestText(locale, dateFormat) + 1 + longestText(locale, timeFormat))
+        return std::nullopt;
     const QDate whole = readDate(locale, all, dateFormat);
     if (whole.isValid())
         return combine(whole, QTime(0, 0));
@@ -167,7 +256,11 @@ std::optional<TDateTime> parseDateTime(const std::string& text, const RegionalFo
 
 std::optional<TDateTime> parseTime(const std::string& text, const RegionalFormats& formats)
 {
-    const QTime time = readTime(QLocale(qs(formats.locale)), qs(text).trimmed(), qs(formats.longTime));
+    const QLocale locale(qs(formats.locale));
+    const QString all = qs(text).trimmed();
+    const QString timeFormat = qs(formats.longTime);
+    const QTime time =
+        all.size() > longestText(locale, timeFormat) ? QTime() : readTime(locale, all, timeFormat);
     if (time.isValid())
         return static_cast<double>(time.msecsSinceStartOfDay()) / static_cast<double>(kMsecsPerDay);
     return parseDateTime(text, formats);
@@ -182,6 +275,11 @@ TDateTime encodeTime(int hour, int minute, int second, int msec)
 {
     return static_cast<double>(((hour * 60 + minute) * 60 + second) * 1000 + msec) /
            static_cast<double>(kMsecsPerDay);
+}
+
+TDateTime encodeDateTime(int year, int month, int day, int hour, int minute, int second, int msec)
+{
+    return combine(QDate(year, month, day), QTime(hour, minute, second, msec));
 }
 
 DateParts decodeDateTime(TDateTime value)

@@ -20,6 +20,8 @@ struct RegionalFormats {
     /// The formats of the user's locale (LC_TIME), years always with four digits and the time
     /// without its time-zone part; the C locale gives "M/d/yyyy" and "HH:mm:ss".
     static RegionalFormats system();
+    /// The formats that system() gives under the locale named `localeName` ("de_DE").
+    static RegionalFormats of(const std::string& localeName);
 };
 
 /// Date-time text: short date, a blank and long time; the date alone at exactly midnight.
@@ -33,6 +35,9 @@ std::optional<TDateTime> parseTime(const std::string& text, const RegionalFormat
 
 TDateTime encodeDate(int year, int month, int day);
 TDateTime encodeTime(int hour, int minute, int second, int msec = 0);
+/// A date and a time of day as one moment. Before 30 December 1899 the whole part is negative
+/// and the time of day still a positive fraction after it: 29 December 1899, 06:00 is -1.25.
+TDateTime encodeDateTime(int year, int month, int day, int hour, int minute, int second, int msec = 0);
 struct DateParts {
     int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, msec = 0;
 };

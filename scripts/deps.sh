@@ -8,6 +8,8 @@ libgtest-dev libgmock-dev"
 VANTLE_TEST_PACKAGES="umockdev libumockdev-dev unzip p7zip-full python3 util-linux mount \
 dosfstools exfatprogs ntfs-3g fusefat exfat-fuse"
 VANTLE_RUN_PACKAGES="xdg-utils unzip"
+# The fuzz build of the readers: clang with libFuzzer and the sanitizers' runtime.
+VANTLE_FUZZ_PACKAGES="clang libfuzzer-14-dev libclang-rt-14-dev"
 
 # vantle_install_packages PACKAGE...: installs those that are missing, as root or through sudo;
 # when neither works it prints the exact apt-get line and fails.

@@ -12,4 +12,10 @@ public:
     virtual void show(const std::string& title, const std::string& message) = 0;
 };
 
+/// Shows nothing.
+class NullPopupNotice final : public IPopupNotice {
+public:
+    void show(const std::string&, const std::string&) override {}
+};
+
 }  // namespace vantle

@@ -1,6 +1,7 @@
 #include "engine/ZipCrypto.h"
 #include "engine/ZipRecords.h"
 #include "tests/engine/ZipTestSupport.h"
+#include "tests/support/ZipEndRecords.h"
 
 #include <QDateTime>
 
@@ -228,16 +229,16 @@ TEST(ZipRecords, ExistingArchiveIsReadBack)
         const std::uint64_t offset = zip64 ? (6ull << 30) : 1000;
         const std::string end = endRecords(zip64 ? 70000 : 3, offset, directory.size(), "comment");
         ExistingArchive archive;
-        std::uint64_t zip64End = 0;
+        std::optional<std::uint64_t> zip64End;
         const std::uint64_t fileSize = offset + directory.size() + end.size();
         ASSERT_TRUE(parseEnd("junk" + end, fileSize, archive, zip64End));
         EXPECT_EQ(archive.fileSize, fileSize);
         if (zip64) {
-            EXPECT_EQ(zip64End, offset + directory.size());
+            EXPECT_EQ(zip64End, std::optional<std::uint64_t>(offset + directory.size()));
             ASSERT_TRUE(parseZip64End(end.substr(0, 56), archive));
             EXPECT_EQ(archive.entryCount, 70000u);
         } else {
-            EXPECT_EQ(zip64End, 0u);
+            EXPECT_FALSE(zip64End);
             EXPECT_EQ(archive.entryCount, 3u);
         }
         EXPECT_EQ(archive.directoryOffset, offset);
@@ -252,8 +253,62 @@ TEST(ZipRecords, ExistingArchiveIsReadBack)
     EXPECT_FALSE(parseCentralDirectory(directory.substr(0, directory.size() - 1), 3, entries));
 
     ExistingArchive archive;
-    std::uint64_t zip64End = 0;
+    std::optional<std::uint64_t> zip64End;
     EXPECT_FALSE(parseEnd("not an archive at all, but long enough", 38, archive, zip64End));
+}
+
+// Every size and offset of the end records is checked against the file before anything is read
+// or allocated for it: the directory must lie before the end record.
+TEST(ZipRecords, EndRecordsClaimingMoreThanTheFileHoldsAreRefused)
+{
+    using test::endRecordBytes;
+    using test::zip64EndRecordBytes;
+    using test::zip64LocatorBytes;
+    struct Case {
+        const char* what;
+        std::string tail;  ///< the whole file
+        bool endFound;     ///< parseEnd accepts it (the Zip64 record then decides)
+    };
+    const std::string junk(200, 'x');
+    const Case cases[] = {
+        {"directory larger than the file", junk + endRecordBytes(1, 0xFFFFFFFF, 0), false},
+        {"directory running into the end record", junk + endRecordBytes(1, 100, 150), false},
+        {"directory after the end record", junk + endRecordBytes(1, 10, 0xFFFFFFF0), false},
+        {"Zip64 record at offset 0 with a huge directory", test::zip64LocatorAtZero(), true},
+        {"Zip64 record overlapping the locator", junk + zip64LocatorBytes(180) + endRecordBytes(1, 0, 0),
+         false},
+        {"Zip64 record after the locator", junk + zip64LocatorBytes(5000) + endRecordBytes(1, 0, 0), false},
+        {"Zip64 record offset that wraps",
+         junk + zip64LocatorBytes(~std::uint64_t{0} - 10) + endRecordBytes(1, 0, 0), false},
+        {"Zip64 directory larger than the file",
+         zip64EndRecordBytes(1, ~std::uint64_t{0} - 100, 200) + zip64LocatorBytes(0)
+             + endRecordBytes(1, 0, 0),
+         true},
+        {"Zip64 directory offset beyond the file",
+         zip64EndRecordBytes(1, 10, std::uint64_t{1} << 40) + zip64LocatorBytes(0) + endRecordBytes(1, 0, 0),
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ExistingArchive archive;
+        std::optional<std::uint64_t> zip64End;
+        const bool found = parseEnd(c.tail, c.tail.size(), archive, zip64End);
+        EXPECT_EQ(found, c.endFound);
+        if (found) {
+            ASSERT_EQ(zip64End, std::optional<std::uint64_t>(0));
+            EXPECT_FALSE(parseZip64End(c.tail.substr(0, 56), archive));
+        }
+    }
+
+    // A Zip64 record at offset 0 is a Zip64 record all the same: an empty archive of that form reads.
+    const std::string empty = zip64EndRecordBytes(0, 0, 0) + zip64LocatorBytes(0) + endRecordBytes(0, 0, 0);
+    ExistingArchive archive;
+    std::optional<std::uint64_t> zip64End;
+    ASSERT_TRUE(parseEnd(empty, empty.size(), archive, zip64End));
+    ASSERT_EQ(zip64End, std::optional<std::uint64_t>(0));
+    ASSERT_TRUE(parseZip64End(empty.substr(0, 56), archive));
+    EXPECT_EQ(archive.directorySize, 0u);
+    EXPECT_EQ(archive.entryCount, 0u);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "platform/HostPlatform.h"
 #include "tests/engine/FaultyFileSystem.h"
 #include "tests/engine/ZipTestSupport.h"
+#include "tests/support/ZipEndRecords.h"
 
 #include <zlib.h>
 
@@ -482,6 +483,41 @@ TEST_F(ZipWriterTest, ExistingFileThatIsNoArchiveFailsSetUpAndStaysAsItIs)
     ZipWriter writer(*fs, 1, 2);
     EXPECT_FALSE(writer.setUp(archiveWin(), dir.win("src")));
     EXPECT_EQ(archiveBytes(), "this is not a zip archive, just some text that is long enough");
+}
+
+// An existing archive is read by what its end records say, and a file from anywhere can say
+// anything: what it cannot hold is refused, and the file stays as it is.
+TEST_F(ZipWriterTest, ExistingArchiveClaimingMoreThanItsFileHoldsFailsSetUpAndStaysAsItIs)
+{
+    ASSERT_TRUE(pack({source("a.txt", test::textBytes(3000, 1)), source("b.txt", test::textBytes(2000, 2))}));
+    const std::string good = archiveBytes();
+    const ParsedArchive parsed = parseArchive(good);
+    ASSERT_TRUE(parsed.ok);
+    const std::size_t end = parsed.directoryOffset + parsed.directorySize;
+    // The good archive with one field of its end record changed.
+    const auto withEndField = [&](std::size_t offset, std::uint64_t value, int size) {
+        return good.substr(0, end + offset) + test::littleEndian(value, size)
+               + good.substr(end + offset + size);
+    };
+    struct Case {
+        const char* what;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"Zip64 locator at offset 0 and a directory of 4 GiB", test::zip64LocatorAtZero()},
+        {"directory size beyond the file", withEndField(12, 0xFFFFFFFF, 4)},
+        {"directory offset beyond the file", withEndField(16, 0xFFFFFF00, 4)},
+        {"more entries than the directory holds", withEndField(10, 3, 2)},
+        {"directory cut short", good.substr(0, parsed.directoryOffset + 10) + good.substr(end)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeHostFile(archiveHost(), c.bytes);
+        ZipWriter writer(*fs, 1, 2);
+        EXPECT_FALSE(writer.setUp(archiveWin(), dir.win("src")));
+        EXPECT_FALSE(writer.save());
+        EXPECT_EQ(archiveBytes(), c.bytes);
+    }
 }
 
 TEST_F(ZipWriterTest, FailedSaveLeavesTheEarlierArchiveWholeAndNoPartialFile)
