@@ -24,6 +24,7 @@ namespace vantle {
 
 class IClock;
 class IFileSystem;
+class IFolderChooser;
 class IInstanceGuard;
 class IMessageBox;
 class IRunStarter;
@@ -55,6 +56,8 @@ struct MainServices {
     std::function<void(int)> endProgram;
     /// The regional formats of the times in task and log files.
     RegionalFormats formats = {};
+    /// The folder browser of the task editors; required.
+    IFolderChooser* folderChooser = nullptr;
 };
 
 /// The program's main window: the task list, the details of the selected task, the commands,

@@ -12,6 +12,7 @@
 #include "platform/DateTime.h"
 #include "platform/DriveMap.h"
 #include "platform/HostPlatform.h"
+#include "platform/qt/QtFolderChooser.h"
 #include "platform/qt/QtMessageBox.h"
 
 #include <QApplication>
@@ -103,6 +104,8 @@ int runProgram(VantleApplication& application)
                           QSystemTrayIcon::isSystemTrayAvailable(),
                           [](int code) { QCoreApplication::exit(code); },
                           formats};
+    QtFolderChooser folderChooser(drives);
+    services.folderChooser = &folderChooser;
 
     TfrmMain window(std::move(services));
     if (!window.FormCreate())

@@ -6,12 +6,15 @@
 #include "app/TfrmLog.h"
 #include "app/TfrmMain.h"
 #include "platform/fakes/Fakes.h"
+#include "tasks/TfrmProperty.h"
+#include "tests/support/TaskFileText.h"
 #include "tests/support/ProgramFolder.h"
 #include "tests/app/WindowTestSupport.h"
 #include "tests/usb/UsbTestSupport.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QHeaderView>
 #include <QMenu>
 #include <QMenuBar>
@@ -25,6 +28,7 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include <functional>
 #include <memory>
 
 namespace vantle {
@@ -51,6 +55,7 @@ struct Harness {
                               shell,         runs,
                               usb,           folder.windows(),
                               trayAvailable, [this](int code) { endings.push_back(code); }};
+        services.folderChooser = &folderChooser;
         window = std::make_unique<TfrmMain>(std::move(services));
         return *window;
     }
@@ -113,6 +118,7 @@ struct Harness {
     test::RecordingShell shell;
     test::RecordingRunStarter runs;
     FakeUsbSource usb;
+    ScriptedFolderChooser folderChooser;
     std::vector<int> endings;
     std::unique_ptr<TfrmMain> window;
 };
@@ -141,6 +147,7 @@ private Q_SLOTS:
     void viewLogWithoutLogFileShowsTheMessage();
     void viewLogShowsTheWholeLog();
     void deleteRemovesTheTaskAndNotesUsbIdentity();
+    void propertiesEditsTheSelectedTask();
     void helpCommandsOpenTheHelpFileAndHomePage();
     void aboutBoxLinksAndClickClose();
     void splashClosesOnTheSecondTickAndSitsAtItsPlace();
@@ -546,6 +553,62 @@ void TfrmMainTest::deleteRemovesTheTaskAndNotesUsbIdentity()
     h.child<QToolButton>("ToolButton2")->click();
     QCOMPARE(h.folder.read("delete.lst"), std::string("usb\r\n"));
     QCOMPARE(h.fileView()->count(), 0);
+}
+
+void TfrmMainTest::propertiesEditsTheSelectedTask()
+{
+    Harness h;
+    h.folder.write("Task/save.dat", kDesignSaveDat);
+    test::TaskFileText task;  // a manual Sync task, from and to folders that exist
+    task.source = h.folder.win("Log");
+    task.target = h.folder.win("Task");
+    h.folder.write("Task/Docs.tsk", task.text());
+    TfrmMain& window = h.make();
+    QVERIFY(window.FormCreate());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QRect screen = window.screen()->geometry();
+    const QPoint place(screen.x() + screen.width() / 2 - 200, screen.y() + screen.height() / 2 - 250);
+
+    // Every way in opens the dialog on the selected task, at its place and with its caption.
+    const std::pair<const char*, std::function<void()>> ways[] = {
+        {"tool bar", [&h] { h.child<QToolButton>("ToolButton5")->click(); }},
+        {"main menu", [&h] { h.child<QAction>("Properties1")->trigger(); }},
+        {"task list menu", [&h] { h.child<QAction>("Properties2")->trigger(); }},
+        {"double click",
+         [&h] {
+             const QPoint spot = h.fileView()->visualItemRect(h.item(QStringLiteral("Docs"))).center();
+             QTest::mouseDClick(h.fileView()->viewport(), Qt::LeftButton, {}, spot);
+         }},
+    };
+    h.clickTask(QStringLiteral("Docs"));
+    const QStringList details = h.rows();
+    for (const auto& [way, open] : ways) {
+        test::ModalHandler handler([&](QWidget* modal) {
+            auto* dialog = qobject_cast<TfrmProperty*>(modal);
+            QVERIFY2(dialog, way);
+            QCOMPARE(dialog->windowTitle(), QStringLiteral("Property - Docs"));
+            QCOMPARE(dialog->pos(), place);
+            QVERIFY(dialog->existingTask());
+            dialog->findChild<QCheckBox*>(QStringLiteral("CheckBox1"))->setChecked(false);
+            dialog->btnOKClick();
+        });
+        open();
+        QVERIFY2(handler.handled(), way);
+        QVERIFY(h.messages.shown().empty());
+        // Written through the dialog: line 3 is the subfolder box just cleared.
+        QVERIFY2(h.folder.read("Task/Docs.tsk").find("\r\n0\r\n-1\r\n0\r\n0\r\n0\r\n") != std::string::npos,
+                 way);
+        h.folder.write("Task/Docs.tsk", task.text());
+    }
+    // The details are not refreshed.
+    QCOMPARE(h.rows(), details);
+
+    // Nothing selected: no dialog.
+    h.press(Qt::LeftButton, h.emptySpot());
+    QVERIFY(h.fileView()->selectedItems().isEmpty());
+    window.fileViewDblClick();
+    QVERIFY(!QApplication::activeModalWidget());
 }
 
 void TfrmMainTest::helpCommandsOpenTheHelpFileAndHomePage()
