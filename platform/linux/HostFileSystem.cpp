@@ -12,6 +12,7 @@
 
 #include "platform/HostPlatform.h"
 #include "platform/linux/HostPaths.h"
+#include "platform/linux/ReachablePath.h"
 #include "platform/linux/VolumeFactsCache.h"
 
 #include <algorithm>
@@ -203,14 +204,14 @@ AttributeSource attributeSourceOfOpen(int fd)
 /// own, not its target's); none where the volume or its driver does not tell. `source` becomes
 /// None when the driver shows that it offers no such attribute at all, so a caller that asks for
 /// many entries of one volume stops asking.
-std::uint32_t volumeAttributes(AttributeSource& source, const char* hostPath)
+std::uint32_t volumeAttributes(AttributeSource& source, const std::string& hostPath)
 {
     constexpr std::uint32_t kept = faHidden | faSysFile;
     switch (source) {
     case AttributeSource::None:
         return 0;
     case AttributeSource::FatIoctl: {
-        const int fd = ::open(hostPath, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        const int fd = ::open(ReachablePath(hostPath).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
         if (fd < 0)
             return 0;
         __u32 attr = 0;
@@ -226,7 +227,7 @@ std::uint32_t volumeAttributes(AttributeSource& source, const char* hostPath)
     case AttributeSource::NtfsXattr: {
         // Big-endian, whatever the processor (the other name of the word is in its own order).
         unsigned char word[4] = {};
-        if (::lgetxattr(hostPath, "system.ntfs_attrib_be", word, sizeof word) == sizeof word) {
+        if (::lgetxattr(ReachablePath(hostPath).c_str(), "system.ntfs_attrib_be", word, sizeof word) == sizeof word) {
             const std::uint32_t attr = (std::uint32_t{word[0]} << 24) | (std::uint32_t{word[1]} << 16) |
                                        (std::uint32_t{word[2]} << 8) | word[3];
             return attr & kept;
@@ -430,7 +431,7 @@ bool setPermissions(int fd, mode_t mode)
 /// Opens a regular file for reading; O_NONBLOCK keeps a named pipe from blocking the open.
 int openRegularFile(const std::string& hostPath, struct stat& info)
 {
-    const int fd = ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    const int fd = ::open(ReachablePath(hostPath).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return -1;
     // The file was opened with no status flag but O_NONBLOCK, so clearing them all clears it.
@@ -471,7 +472,7 @@ class FolderLock {
 public:
     void take(const std::string& hostFolder)
     {
-        m_fd.reset(::open(hostFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        m_fd.reset(::open(ReachablePath(hostFolder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         if (m_fd.valid()) {
             while (::flock(m_fd.get(), LOCK_EX) != 0 && errno == EINTR) {
             }
@@ -489,7 +490,7 @@ bool laterThan(const timespec& a, const timespec& b)
 
 class DirHandle {
 public:
-    explicit DirHandle(const std::string& hostPath) : m_dir(::opendir(hostPath.c_str())) {}
+    explicit DirHandle(const std::string& hostPath) : m_dir(::opendir(ReachablePath(hostPath).c_str())) {}
     ~DirHandle()
     {
         if (m_dir)
@@ -557,7 +558,8 @@ public:
             errno = EIO;
             return false;
         }
-        if (::renameat2(AT_FDCWD, m_path.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) != 0)
+        if (::renameat2(AT_FDCWD, ReachablePath(m_path).c_str(), AT_FDCWD, ReachablePath(target).c_str(),
+                        RENAME_NOREPLACE) != 0)
             return false;
         m_path.clear();
         return true;
@@ -569,12 +571,12 @@ public:
         if (m_path.empty())
             return false;
         if (!valid() && sync)
-            m_fd.reset(::open(m_path.c_str(), O_WRONLY | O_CLOEXEC));  // closed by renameToFreeName
+            m_fd.reset(::open(ReachablePath(m_path).c_str(), O_WRONLY | O_CLOEXEC));  // closed by renameToFreeName
         if (sync && (!valid() || !flushData(m_fd.get()))) {
             discard();
             return false;
         }
-        if ((valid() && ::close(m_fd.release()) != 0) || ::rename(m_path.c_str(), target.c_str()) != 0) {
+        if ((valid() && ::close(m_fd.release()) != 0) || ::rename(ReachablePath(m_path).c_str(), ReachablePath(target).c_str()) != 0) {
             discard();
             return false;
         }
@@ -587,14 +589,14 @@ public:
     {
         if (valid())
             return setPermissions(m_fd.get(), mode);
-        return named() && (::chmod(m_path.c_str(), mode & 0777) == 0 || keepsNoPermissions(errno));
+        return named() && (::chmod(ReachablePath(m_path).c_str(), mode & 0777) == 0 || keepsNoPermissions(errno));
     }
 
     void discard()
     {
         m_fd.reset();
         if (!m_path.empty()) {
-            ::unlink(m_path.c_str());
+            ::unlink(ReachablePath(m_path).c_str());
             m_path.clear();
         }
     }
@@ -733,7 +735,7 @@ private:
             const std::uint32_t volumeBits =
                 attributes == AttributeSource::None
                     ? 0
-                    : volumeAttributes(attributes, (hostFolder + "/" + entry->d_name).c_str());
+                    : volumeAttributes(attributes, hostFolder + "/" + entry->d_name);
             SearchRec& rec = out.emplace_back();
             rec.name = std::move(name);
             const struct stat* info = &own;
@@ -764,18 +766,19 @@ public:
         const auto host = m_drives.toHost(path);
         if (!host)
             return false;
+        const ReachablePath reach(*host);
         struct stat info {};
-        if (::stat(host->c_str(), &info) == 0)
+        if (::stat(reach.c_str(), &info) == 0)
             return !S_ISDIR(info.st_mode);
         // A dangling link is a file in the Windows view, as the directory search shows it.
-        return ::lstat(host->c_str(), &info) == 0 && S_ISLNK(info.st_mode);
+        return ::lstat(reach.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
     }
 
     bool directoryExists(const std::string& path) const override
     {
         const auto host = m_drives.toHost(path);
         struct stat info {};
-        return host && ::stat(host->c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+        return host && ::stat(ReachablePath(*host).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
     }
 
     bool stat(const std::string& path, FileStat& out) const override
@@ -784,20 +787,21 @@ public:
         if (!host)
             return false;
         const unsigned wanted = STATX_BASIC_STATS | STATX_BTIME | volumeKeyStatxMask();
+        const ReachablePath reach(*host);
         struct statx own {};
-        if (::statx(AT_FDCWD, host->c_str(), AT_SYMLINK_NOFOLLOW, wanted, &own) != 0)
+        if (::statx(AT_FDCWD, reach.c_str(), AT_SYMLINK_NOFOLLOW, wanted, &own) != 0)
             return false;
         AttributeSource attributes = AttributeSource::None;
         struct statfs fsInfo {};
-        const bool volumeKnown = ::statfs(host->c_str(), &fsInfo) == 0;
+        const bool volumeKnown = ::statfs(reach.c_str(), &fsInfo) == 0;
         if (volumeKnown)
             attributes = attributeSourceOf(static_cast<long>(fsInfo.f_type));
-        const std::uint32_t volumeBits = volumeAttributes(attributes, host->c_str());
+        const std::uint32_t volumeBits = volumeAttributes(attributes, *host);
         const struct statx* info = &own;
         struct statx target {};
         bool dangling = false;
         if (S_ISLNK(own.stx_mode)) {
-            if (::statx(AT_FDCWD, host->c_str(), 0, wanted, &target) == 0) {
+            if (::statx(AT_FDCWD, reach.c_str(), 0, wanted, &target) == 0) {
                 info = &target;
                 out.attr = attributesOf(own.stx_mode, target.stx_mode, volumeBits);
             } else {
@@ -823,7 +827,7 @@ public:
     bool createDirectory(const std::string& path) override
     {
         const auto host = m_drives.toHost(path);
-        return host && ::mkdir(host->c_str(), 0777) == 0;
+        return host && ::mkdir(ReachablePath(*host).c_str(), 0777) == 0;
     }
 
     bool copyFolderPermissions(const std::string& from, const std::string& to) override
@@ -832,7 +836,7 @@ public:
         const auto target = m_drives.toHost(to);
         if (!source || !target)
             return false;
-        const FileDescriptor folder(::open(source->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        const FileDescriptor folder(::open(ReachablePath(*source).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         struct stat info {};
         if (!folder.valid() || ::fstat(folder.get(), &info) != 0)
             return false;
@@ -840,16 +844,19 @@ public:
         // stick) are nobody's choice: the new folder keeps the bits it was made with.
         if (!keepsPermissions(folder.get(), *source))
             return true;
-        return ::chmod(target->c_str(), info.st_mode & 07777) == 0 || keepsNoPermissions(errno);
+        return ::chmod(ReachablePath(*target).c_str(), info.st_mode & 07777) == 0 || keepsNoPermissions(errno);
     }
 
     bool deleteFile(const std::string& path) override
     {
         const auto host = m_drives.toHost(path);
         struct stat info {};
-        if (!host || ::lstat(host->c_str(), &info) != 0 || S_ISDIR(info.st_mode))
+        if (!host)
             return false;
-        return ::unlink(host->c_str()) == 0;
+        const ReachablePath reach(*host);
+        if (::lstat(reach.c_str(), &info) != 0 || S_ISDIR(info.st_mode))
+            return false;
+        return ::unlink(reach.c_str()) == 0;
     }
 
     bool copyFile(const std::string& from, const std::string& to, bool failIfExists) override
@@ -1013,17 +1020,17 @@ private:
     {
         out.hostPath = hostPath;
         struct stat own {};
-        if (::lstat(hostPath.c_str(), &own) != 0) {
+        if (::lstat(ReachablePath(hostPath).c_str(), &own) != 0) {
             out.exists = false;
             return errno == ENOENT;
         }
         if (S_ISLNK(own.st_mode)) {
-            char* resolved = ::realpath(hostPath.c_str(), nullptr);
+            char* resolved = ::realpath(ReachablePath(hostPath).c_str(), nullptr);
             if (resolved) {
                 out.hostPath = resolved;
                 std::free(resolved);
             }
-            if (::stat(out.hostPath.c_str(), &out.info) != 0) {
+            if (::stat(ReachablePath(out.hostPath).c_str(), &out.info) != 0) {
                 // A dangling link: the new file takes the link's place.
                 out.hostPath = hostPath;
                 out.exists = false;
@@ -1039,13 +1046,13 @@ private:
     /// Gives the unnamed file `fd` the name `path`; fails with EEXIST when the name is taken.
     static bool linkInto(int fd, const std::string& path)
     {
-        if (::linkat(fd, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH) == 0)
+        if (::linkat(fd, "", AT_FDCWD, ReachablePath(path).c_str(), AT_EMPTY_PATH) == 0)
             return true;
         if (errno == EEXIST)
             return false;
         // Without the right to link by descriptor, the process's own descriptor folder serves.
         const std::string byNumber = "/proc/self/fd/" + std::to_string(fd);
-        return ::linkat(AT_FDCWD, byNumber.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0;
+        return ::linkat(AT_FDCWD, byNumber.c_str(), AT_FDCWD, ReachablePath(path).c_str(), AT_SYMLINK_FOLLOW) == 0;
     }
 
     /// Creates a new temporary file in the folder of `destination`, after removing the leftovers
@@ -1057,7 +1064,7 @@ private:
         const std::string prefix = tempPrefix(folder);
         for (int attempt = 0; attempt < 100; ++attempt) {
             std::string path = prefix + std::to_string(m_counter.fetch_add(1));
-            const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+            const int fd = ::open(ReachablePath(path).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
             if (fd >= 0)
                 return TempFile(fd, std::move(path));
             if (errno != EEXIST)
@@ -1103,7 +1110,7 @@ private:
             if (known != m_plainFolders.end())
                 return known->second;
         }
-        const bool plain = ::getxattr(folder.c_str(), "system.posix_acl_default", nullptr, 0) < 0 &&
+        const bool plain = ::getxattr(ReachablePath(folder).c_str(), "system.posix_acl_default", nullptr, 0) < 0 &&
                            (errno == ENODATA || errno == EOPNOTSUPP);
         std::lock_guard lock(m_mutex);
         m_plainFolders.emplace(folder, plain);
@@ -1167,7 +1174,7 @@ private:
             m_owner.removeLeftovers(folder);
             // Created with its permission bits, the file needs no change of mode where the umask
             // and the folder leave them whole.
-            m_unnamed.reset(::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, m_mode));
+            m_unnamed.reset(::open(ReachablePath(folder).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, m_mode));
             if (m_unnamed.valid() && !fill(m_unnamed.get(), !m_owner.createdWithMode(folder, m_mode)))
                 m_failed = true;
         }
@@ -1226,7 +1233,7 @@ private:
             if (target.exists && replace == Replace::WhenNotNewer) {
                 lock.take(targetFolder);
                 struct stat now {};
-                if (::stat(target.hostPath.c_str(), &now) == 0 && laterThan(now.st_mtim, m_sourceInfo.st_mtim))
+                if (::stat(ReachablePath(target.hostPath).c_str(), &now) == 0 && laterThan(now.st_mtim, m_sourceInfo.st_mtim))
                     return true;
             }
             // Flushing every new file would make a copy of many small files crawl; an old
@@ -1251,12 +1258,12 @@ private:
         bool timesKept(const std::string& placed) const
         {
             struct stat info {};
-            if (::stat(placed.c_str(), &info) != 0)
+            if (::stat(ReachablePath(placed).c_str(), &info) != 0)
                 return false;
             if (info.st_mtim.tv_sec == m_sourceInfo.st_mtim.tv_sec && info.st_mtim.tv_nsec == m_sourceInfo.st_mtim.tv_nsec)
                 return true;
             const timespec times[2] = {m_sourceInfo.st_atim, m_sourceInfo.st_mtim};
-            return ::utimensat(AT_FDCWD, placed.c_str(), times, 0) == 0;
+            return ::utimensat(AT_FDCWD, ReachablePath(placed).c_str(), times, 0) == 0;
         }
 
         HostFileSystem& m_owner;
