@@ -9,6 +9,11 @@
 // where <pid> is the writing process's id and <counter> a decimal number. Directory searches never
 // return such names, and a writer that meets one in a folder it writes to removes it when the
 // process that wrote it has ended.
+//
+// A replacement of some bytes of a file (replaceBytes) is first written whole to a journal beside
+// the file, .vantle-journal-<name>, and only then into the file; the journal goes once the file
+// holds the new bytes. A journal found later (after a crash) is applied again before the file is
+// read or written. Searches never return journals either.
 
 #include "platform/HostPlatform.h"
 #include "platform/linux/HostPaths.h"
@@ -44,6 +49,8 @@ namespace vantle {
 namespace {
 
 constexpr std::string_view kTempPrefix = ".vantle-tmp-";
+constexpr std::string_view kJournalPrefix = ".vantle-journal-";
+constexpr char kJournalMagic[8] = {'V', 'A', 'N', 'T', 'L', 'E', 'J', '1'};
 
 // statfs f_type values of the volumes that keep FAT or NTFS attributes.
 constexpr long kMsdosMagic = 0x4d44;       // FAT (vfat, msdos)
@@ -106,6 +113,11 @@ std::optional<pid_t> tempFileOwner(std::string_view name)
 bool isTempFileName(std::string_view name)
 {
     return tempFileOwner(name).has_value();
+}
+
+bool isJournalName(std::string_view name)
+{
+    return name.substr(0, kJournalPrefix.size()) == kJournalPrefix;
 }
 
 /// Windows mask matching: "*" any run of characters, "?" exactly one, everything else itself,
@@ -722,7 +734,7 @@ private:
                 break;
             }
             const std::string_view hostName = entry->d_name;
-            if (hostName == "." || hostName == ".." || isTempFileName(hostName))
+            if (hostName == "." || hostName == ".." || isTempFileName(hostName) || isJournalName(hostName))
                 continue;
             // A backslash of a host name is shown as its stand-in, which the mask then sees.
             std::string name = hostName.find('\\') == std::string_view::npos ? std::string(hostName)
@@ -877,6 +889,7 @@ public:
         const auto host = m_drives.toHost(path);
         if (!host)
             return false;
+        finishJournal(*host);  // where it cannot be finished, the file is read as it stands
         struct stat info {};
         FileDescriptor file(openRegularFile(*host, info));
         if (!file.valid())
@@ -900,7 +913,7 @@ public:
     {
         const auto host = m_drives.toHost(path);
         Destination target;
-        if (!host || !prepareDestination(*host, target))
+        if (!host || !finishJournal(*host) || !prepareDestination(*host, target))
             return false;
         TempFile temp = createTemp(target.hostPath, newFileMode(target, ownerOnly));
         if (!temp.valid() || !writeAll(temp.fd(), data.data(), data.size()))
@@ -937,6 +950,57 @@ public:
     std::optional<std::string> pathWithin(const std::string& outer, const std::string& inner) const override
     {
         return hostPathWithin(m_drives, outer, inner);
+    }
+
+    bool replaceBytes(const std::string& path, std::uint64_t offset, std::uint64_t length,
+                      const std::string& bytes) override
+    {
+        const auto host = m_drives.toHost(path);
+        Destination target;
+        if (!host || !finishJournal(*host) || !prepareDestination(*host, target) || !target.exists)
+            return false;
+        const auto oldSize = static_cast<std::uint64_t>(target.info.st_size);
+        if (!S_ISREG(target.info.st_mode) || offset > oldSize || length > oldSize - offset)
+            return false;
+        const bool atEnd = offset + length == oldSize;
+        const std::string journal = journalPath(target.hostPath);
+        // A change that moves the bytes after it is a whole rewrite anyway.
+        if ((!atEnd && bytes.size() != length) || journal.empty())
+            return IFileSystem::replaceBytes(path, offset, length, bytes);
+
+        FileDescriptor file(::open(ReachablePath(target.hostPath).c_str(), O_RDWR | O_CLOEXEC));
+        if (!file.valid() || !lockWhole(file.get()))
+            return false;
+        struct stat now {};
+        if (::fstat(file.get(), &now) != 0 || now.st_ino != target.info.st_ino || now.st_dev != target.info.st_dev ||
+            static_cast<std::uint64_t>(now.st_size) != oldSize)
+            return false;  // changed since it was looked at
+        Replacement change;
+        change.device = static_cast<std::uint64_t>(now.st_dev);
+        change.inode = static_cast<std::uint64_t>(now.st_ino);
+        change.offset = offset;
+        change.length = length;
+        change.oldSize = oldSize;
+        change.bytes = bytes;
+        // Room first, where the volume can set it aside: a full disk fails here, with nothing changed.
+        const std::uint64_t newSize = change.newSize();
+        if (newSize > oldSize &&
+            ::fallocate(file.get(), FALLOC_FL_KEEP_SIZE, static_cast<off_t>(oldSize),
+                        static_cast<off_t>(newSize - oldSize)) != 0 &&
+            errno != EOPNOTSUPP && errno != ENOSYS)
+            return false;
+        if (!writeJournal(journal, change))
+            return false;
+        if (!apply(file.get(), change))
+            return false;  // the journal stays: the next access completes the change
+        ::unlink(ReachablePath(journal).c_str());
+        return true;
+    }
+
+    bool finishReplacement(const std::string& path) override
+    {
+        const auto host = m_drives.toHost(path);
+        return !host || finishJournal(*host);
     }
 
     std::uint32_t logicalDrives() const override { return m_drives.logicalDrives(); }
@@ -1041,6 +1105,130 @@ private:
         }
         out.exists = true;
         return !S_ISDIR(out.info.st_mode) && !readOnlyMode(out.info.st_mode);
+    }
+
+    /// A replacement of some bytes of a file, as its journal keeps it.
+    struct Replacement {
+        std::uint64_t device = 0;  ///< the file's identity, so a journal never goes into another file
+        std::uint64_t inode = 0;
+        std::uint64_t offset = 0;
+        std::uint64_t length = 0;   ///< bytes replaced
+        std::uint64_t oldSize = 0;  ///< the file's size before
+        std::string bytes;
+
+        std::uint64_t newSize() const { return oldSize - length + bytes.size(); }
+        static constexpr std::size_t kHeaderSize = sizeof kJournalMagic + 6 * 8;
+    };
+
+    /// The journal of the file `hostPath`; empty where its name would be too long.
+    static std::string journalPath(const std::string& hostPath)
+    {
+        const std::size_t slash = hostPath.rfind('/');
+        const std::string name = std::string(kJournalPrefix) + hostPath.substr(slash + 1);
+        if (slash == std::string::npos || name.size() > NAME_MAX)
+            return {};
+        return hostPath.substr(0, slash + 1) + name;
+    }
+
+    static void putNumber(std::string& out, std::uint64_t value)
+    {
+        for (int i = 0; i < 8; ++i)
+            out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+    }
+
+    static std::uint64_t numberAt(const std::string& in, std::size_t at)
+    {
+        std::uint64_t value = 0;
+        for (int i = 7; i >= 0; --i)
+            value = (value << 8) | static_cast<unsigned char>(in[at + static_cast<std::size_t>(i)]);
+        return value;
+    }
+
+    /// Writes the journal whole under a temporary name, flushed, and then gives it its name, so
+    /// that a journal is always complete.
+    bool writeJournal(const std::string& journal, const Replacement& change)
+    {
+        std::string record(kJournalMagic, sizeof kJournalMagic);
+        for (std::uint64_t value : {change.device, change.inode, change.offset, change.length, change.oldSize,
+                                    static_cast<std::uint64_t>(change.bytes.size())})
+            putNumber(record, value);
+        record += change.bytes;
+        TempFile temp = createTemp(journal, 0600);
+        return temp.valid() && writeAll(temp.fd(), record.data(), record.size()) && temp.renameOver(journal, true);
+    }
+
+    /// Puts the journal's bytes into the open file and waits for the disk.
+    static bool apply(int fd, const Replacement& change)
+    {
+        if (!pwriteAll(fd, change.offset, change.bytes.data(), change.bytes.size()))
+            return false;
+        if (change.offset + change.length == change.oldSize &&
+            ::ftruncate(fd, static_cast<off_t>(change.newSize())) != 0)
+            return false;
+        return flushData(fd);
+    }
+
+    /// Waits for an exclusive lock on the whole open file (where the volume offers locks).
+    static bool lockWhole(int fd)
+    {
+        while (::flock(fd, LOCK_EX) != 0) {
+            if (errno == EINTR)
+                continue;
+            return errno == ENOLCK || errno == EOPNOTSUPP || errno == EINVAL;
+        }
+        return true;
+    }
+
+    /// Completes the replacement that a journal beside `hostPath` (a final link followed) holds,
+    /// if there is one; a journal for another file than the one there now is dropped. False when
+    /// a replacement is due and cannot be made.
+    bool finishJournal(const std::string& hostPath) const
+    {
+        Destination target;
+        if (!prepareDestination(hostPath, target) || !target.exists)
+            return true;  // nothing there to finish (or not a file a journal could be for)
+        const std::string journal = journalPath(target.hostPath);
+        if (journal.empty())
+            return true;
+        std::string record;
+        {
+            struct stat info {};
+            FileDescriptor in(openRegularFile(journal, info));
+            if (!in.valid())
+                return true;  // the common case: none
+            record.resize(static_cast<std::size_t>(info.st_size));
+            std::size_t got = 0;
+            while (got < record.size()) {
+                const ssize_t done = readSome(in.get(), record.data() + got, record.size() - got);
+                if (done <= 0)
+                    break;
+                got += static_cast<std::size_t>(done);
+            }
+            record.resize(got);
+        }
+        Replacement change;
+        const bool whole = record.size() >= Replacement::kHeaderSize &&
+                           record.compare(0, sizeof kJournalMagic, kJournalMagic, sizeof kJournalMagic) == 0 &&
+                           numberAt(record, sizeof kJournalMagic + 40) == record.size() - Replacement::kHeaderSize;
+        if (whole) {
+            change.device = numberAt(record, sizeof kJournalMagic);
+            change.inode = numberAt(record, sizeof kJournalMagic + 8);
+            change.offset = numberAt(record, sizeof kJournalMagic + 16);
+            change.length = numberAt(record, sizeof kJournalMagic + 24);
+            change.oldSize = numberAt(record, sizeof kJournalMagic + 32);
+            change.bytes = record.substr(Replacement::kHeaderSize);
+        }
+        record.clear();
+        FileDescriptor file(::open(ReachablePath(target.hostPath).c_str(), O_RDWR | O_CLOEXEC));
+        struct stat now {};
+        const bool ours = whole && file.valid() && ::fstat(file.get(), &now) == 0 &&
+                          static_cast<std::uint64_t>(now.st_dev) == change.device &&
+                          static_cast<std::uint64_t>(now.st_ino) == change.inode &&
+                          change.offset <= change.oldSize && change.length <= change.oldSize - change.offset;
+        if (ours && (!lockWhole(file.get()) || !apply(file.get(), change)))
+            return false;
+        ::unlink(ReachablePath(journal).c_str());
+        return true;
     }
 
     /// Gives the unnamed file `fd` the name `path`; fails with EEXIST when the name is taken.
