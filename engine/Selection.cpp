@@ -117,21 +117,54 @@ bool isFolder(const SearchRec& entry)
     return (entry.attr & faDirectory) != 0 && (entry.attr & faReparsePoint) == 0;
 }
 
-bool startsWith(const std::string& text, const std::string& prefix)
+bool startsWith(std::string_view text, std::string_view prefix)
 {
     return text.size() >= prefix.size() && text.compare(0, prefix.size(), prefix) == 0;
 }
 
+bool hasExcludedPrefix(std::string_view entry, const std::vector<std::string>& exclusion)
+{
+    return std::any_of(exclusion.begin(), exclusion.end(),
+                       [&](const std::string& item) { return !item.empty() && startsWith(entry, item); });
+}
+
 }  // namespace
+
+void PathList::push_back(std::string_view path)
+{
+    if (m_blocks.empty() || m_blockSize - m_blockUsed < path.size()) {
+        m_blockSize = std::max(kBlockSize, path.size());
+        m_blocks.push_back(std::make_unique<char[]>(m_blockSize));
+        m_blockUsed = 0;
+    }
+    std::copy(path.begin(), path.end(), m_blocks.back().get() + m_blockUsed);
+    m_places.push_back(Place{static_cast<std::uint32_t>(m_blocks.size() - 1), static_cast<std::uint32_t>(m_blockUsed),
+                             static_cast<std::uint32_t>(path.size())});
+    m_blockUsed += path.size();
+}
+
+std::vector<std::string> PathList::strings() const
+{
+    std::vector<std::string> out;
+    out.reserve(size());
+    for (std::string_view path : *this)
+        out.emplace_back(path);
+    return out;
+}
+
+std::string_view extensionView(std::string_view path)
+{
+    const std::size_t nameStart = path.rfind('\\');  // ":" is an ordinary character of a name
+    const std::size_t from = nameStart == std::string_view::npos ? 0 : nameStart + 1;
+    const std::size_t dot = path.rfind('.');
+    if (dot == std::string_view::npos || dot < from)
+        return {};
+    return path.substr(dot);
+}
 
 std::string extensionOf(const std::string& path)
 {
-    const std::size_t nameStart = path.rfind('\\');  // ":" is an ordinary character of a name
-    const std::size_t from = nameStart == std::string::npos ? 0 : nameStart + 1;
-    const std::size_t dot = path.rfind('.');
-    if (dot == std::string::npos || dot < from)
-        return {};
-    return path.substr(dot);
+    return std::string(extensionView(path));
 }
 
 std::string withBackslash(const std::string& root)
@@ -182,21 +215,40 @@ void WalkIndex::folderSearched(const std::string& folder, const FolderInfo& info
     }
     Folder known;
     known.entries.reserve(entries.size());
-    for (SearchRec& rec : entries) {
+    std::size_t nameBytes = 0;
+    for (const SearchRec& rec : entries)
+        nameBytes += rec.name.size();
+    known.names.reserve(nameBytes);
+    for (const SearchRec& rec : entries) {
         Entry& entry = known.entries.emplace_back();
-        entry.name = std::move(rec.name);
+        entry.nameAt = static_cast<std::uint32_t>(known.names.size());
+        entry.nameSize = static_cast<std::uint32_t>(rec.name.size());
+        known.names += rec.name;
         entry.attr = rec.attr;
         entry.writeTime = rec.writeTime;
         entry.timeStepNs = info.timeStepNs;
         // A link may lead anywhere, and an entry on another volume than its folder is a mount.
         entry.trusted = (rec.attr & faReparsePoint) == 0 && rec.volumeId != 0 && rec.volumeId == info.volumeId;
     }
+    entries = {};
     std::sort(known.entries.begin(), known.entries.end(),
-              [](const Entry& a, const Entry& b) { return a.name < b.name; });
-    const auto twice = std::adjacent_find(known.entries.begin(), known.entries.end(),
-                                          [](const Entry& a, const Entry& b) { return a.name == b.name; });
+              [&known](const Entry& a, const Entry& b) { return known.nameOf(a) < known.nameOf(b); });
+    const auto twice = std::adjacent_find(
+        known.entries.begin(), known.entries.end(),
+        [&known](const Entry& a, const Entry& b) { return known.nameOf(a) == known.nameOf(b); });
     if (twice != known.entries.end() || !m_folders.emplace(folder, std::move(known)).second)
         disable();
+}
+
+WalkIndex::Entry& WalkIndex::Folder::insert(std::string_view name)
+{
+    const auto at = std::lower_bound(entries.begin(), entries.end(), name,
+                                     [this](const Entry& e, std::string_view n) { return nameOf(e) < n; });
+    Entry made;
+    made.nameAt = static_cast<std::uint32_t>(names.size());
+    made.nameSize = static_cast<std::uint32_t>(name.size());
+    names += name;
+    return *entries.insert(at, made);
 }
 
 void WalkIndex::folderCreated(const std::string& folder)
@@ -213,13 +265,9 @@ void WalkIndex::folderCreated(const std::string& folder)
         entry->attr = faDirectory;
         entry->trusted = true;
     } else {
-        Entry made;
-        made.name = folder.substr(folder.rfind('\\') + 1);
+        Entry& made = parent->insert(std::string_view(folder).substr(folder.rfind('\\') + 1));
         made.attr = faDirectory;
         made.trusted = true;
-        const auto at = std::lower_bound(parent->entries.begin(), parent->entries.end(), made.name,
-                                         [](const Entry& e, const std::string& name) { return e.name < name; });
-        parent->entries.insert(at, std::move(made));
     }
     m_folders.try_emplace(folder);
 }
@@ -237,11 +285,7 @@ bool WalkIndex::fileWritten(const std::string& path)
     if (entry) {
         entry->trusted = false;
     } else {
-        Entry written;
-        written.name = path.substr(path.rfind('\\') + 1);
-        const auto at = std::lower_bound(parent->entries.begin(), parent->entries.end(), written.name,
-                                         [](const Entry& e, const std::string& name) { return e.name < name; });
-        parent->entries.insert(at, std::move(written));
+        parent->insert(std::string_view(path).substr(path.rfind('\\') + 1));
     }
     return true;
 }
@@ -307,10 +351,10 @@ std::pair<const WalkIndex::Folder*, const WalkIndex::Entry*> WalkIndex::locate(s
     const auto folder = m_folders.find(path.substr(0, split));
     if (folder == m_folders.end())
         return {nullptr, nullptr};
-    const std::vector<Entry>& entries = folder->second.entries;
-    const auto at = std::lower_bound(entries.begin(), entries.end(), name,
-                                     [](const Entry& e, std::string_view n) { return e.name < n; });
-    const Entry* entry = at != entries.end() && at->name == name ? &*at : nullptr;
+    const Folder& known = folder->second;
+    const auto at = std::lower_bound(known.entries.begin(), known.entries.end(), name,
+                                     [&known](const Entry& e, std::string_view n) { return known.nameOf(e) < n; });
+    const Entry* entry = at != known.entries.end() && known.nameOf(*at) == name ? &*at : nullptr;
     return {&folder->second, entry};
 }
 
@@ -328,19 +372,25 @@ FileSelection::FileSelection(const IFileSystem& fs, bool includeSubfolders)
 void FileSelection::ListFolders(const std::string& root, const std::vector<std::string>& inclusion,
                                 std::vector<std::string>& out) const
 {
+    PathList folders;
     Sink sink;
     sink.folderInclusion = &inclusion;
-    sink.folders = &out;
+    sink.folders = &folders;
     walkFrom(root, sink);
+    for (std::string_view folder : folders)
+        out.emplace_back(folder);
 }
 
 void FileSelection::ListFiles(const std::string& root, const std::vector<std::string>& inclusion,
                               std::vector<std::string>& out) const
 {
+    PathList files;
     Sink sink;
     sink.extensionInclusion = &inclusion;
-    sink.files = &out;
+    sink.files = &files;
     walkFrom(root, sink);
+    for (std::string_view file : files)
+        out.emplace_back(file);
 }
 
 void FileSelection::leaveOut(const std::string& root, const std::string& folder)
@@ -427,7 +477,7 @@ void FileSelection::walk(const std::string& root, const Sink& sink, FolderSearch
             }
         } else if (!countsAsFolder && sink.files) {
             if (sink.extensionInclusion->empty()) {
-                sink.files->push_back(std::move(path));  // a file is not searched: its path is done
+                sink.files->push_back(path);
             } else {
                 const std::string extension = extensionOf(entry.name);
                 for (const std::string& item : *sink.extensionInclusion) {
@@ -457,10 +507,7 @@ void FileSelection::ExcludeByPrefix(const std::vector<std::string>& in, const st
                                     std::vector<std::string>& out)
 {
     for (const std::string& entry : in) {
-        const bool dropped = std::any_of(exclusion.begin(), exclusion.end(), [&](const std::string& item) {
-            return !item.empty() && startsWith(entry, item);
-        });
-        if (!dropped)
+        if (!hasExcludedPrefix(entry, exclusion))
             out.push_back(entry);
     }
 }
@@ -476,9 +523,9 @@ SideSelection FileSelection::selectSide(const std::string& root, const Selection
                                         WalkIndex* index) const
 {
     // One walk feeds both lists: each list keeps its own walk order, so the result is that of
-    // two separate walks, for half the directory searches.
-    std::vector<std::string> folders;
-    std::vector<std::string> files;
+    // two separate walks, for half the directory searches. The exclusion steps keep the order.
+    PathList folders;
+    PathList files;
     std::vector<std::string> unreadable;
     Sink sink;
     sink.unreadable = &unreadable;
@@ -491,25 +538,27 @@ SideSelection FileSelection::selectSide(const std::string& root, const Selection
 
     // An empty exclusion list passes every entry in order, so the list is handed on as it is.
     SideSelection side;
-    if (filters.folderExclusion.empty())
+    if (filters.folderExclusion.empty()) {
         side.folders = std::move(folders);
-    else
-        ExcludeByPrefix(folders, filters.folderExclusion, side.folders);
-    std::vector<std::string> kept;
-    if (filters.extensionExclusion.empty())
-        kept = std::move(files);
-    else
-        ExcludeByExtension(files, filters.extensionExclusion, kept);
-    if (filters.folderExclusion.empty())
-        side.files = std::move(kept);
-    else
-        ExcludeByPrefix(kept, filters.folderExclusion, side.files);
+    } else {
+        for (std::string_view folder : folders) {
+            if (!hasExcludedPrefix(folder, filters.folderExclusion))
+                side.folders.push_back(folder);
+        }
+    }
+    if (filters.folderExclusion.empty() && filters.extensionExclusion.empty()) {
+        side.files = std::move(files);
+    } else {
+        const std::vector<std::string>& extensions = filters.extensionExclusion;
+        for (std::string_view file : files) {
+            if (std::find(extensions.begin(), extensions.end(), extensionView(file)) == extensions.end() &&
+                !hasExcludedPrefix(file, filters.folderExclusion))
+                side.files.push_back(file);
+        }
+    }
     // A folder that the exclusion leaves out, with all it holds, is not missed.
     for (std::string& folder : unreadable) {
-        std::vector<std::string> inside{folder + "\\"};
-        std::vector<std::string> kept;
-        ExcludeByPrefix(inside, filters.folderExclusion, kept);
-        if (!kept.empty())
+        if (!hasExcludedPrefix(folder + "\\", filters.folderExclusion))
             side.unreadable.push_back(std::move(folder));
     }
     return side;

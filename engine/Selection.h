@@ -3,7 +3,10 @@
 #include "platform/FileSystem.h"
 
 #include <cstdint>
+#include <algorithm>
 #include <functional>
+#include <iterator>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,10 +26,75 @@ struct SelectionFilters {
     std::vector<std::string> extensionExclusion;
 };
 
+/// Paths in the order they were added, kept in blocks of text with the place of each: a list of
+/// a million paths costs little more than their bytes, and growing it never copies them.
+class PathList {
+public:
+    class const_iterator;
+    using value_type = std::string_view;
+    using size_type = std::size_t;
+    using const_reference = std::string_view;
+    using reference = std::string_view;
+    using iterator = const_iterator;
+
+    void push_back(std::string_view path);
+    std::size_t size() const { return m_places.size(); }
+    bool empty() const { return m_places.empty(); }
+    std::string_view operator[](std::size_t index) const
+    {
+        const Place& place = m_places[index];
+        return {m_blocks[place.block].get() + place.offset, place.size};
+    }
+
+    class const_iterator {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = std::string_view;
+        using difference_type = std::ptrdiff_t;
+        using pointer = const std::string_view*;
+        using reference = std::string_view;
+        const_iterator(const PathList* list, std::size_t index) : m_list(list), m_index(index) {}
+        std::string_view operator*() const { return (*m_list)[m_index]; }
+        const_iterator& operator++()
+        {
+            ++m_index;
+            return *this;
+        }
+        bool operator==(const const_iterator& other) const { return m_index == other.m_index; }
+        bool operator!=(const const_iterator& other) const { return m_index != other.m_index; }
+
+    private:
+        const PathList* m_list;
+        std::size_t m_index;
+    };
+    const_iterator begin() const { return {this, 0}; }
+    const_iterator end() const { return {this, size()}; }
+
+    /// The paths as strings of their own.
+    std::vector<std::string> strings() const;
+
+    friend bool operator==(const PathList& a, const PathList& b)
+    {
+        return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
+    }
+
+private:
+    struct Place {
+        std::uint32_t block = 0;
+        std::uint32_t offset = 0;
+        std::uint32_t size = 0;
+    };
+    static constexpr std::size_t kBlockSize = std::size_t{1} << 20;
+    std::vector<std::unique_ptr<char[]>> m_blocks;
+    std::size_t m_blockSize = 0;  ///< of the last block
+    std::size_t m_blockUsed = 0;  ///< of the last block
+    std::vector<Place> m_places;
+};
+
 /// The folders and files of one side of a run, full paths in walk order.
 struct SideSelection {
-    std::vector<std::string> folders;  ///< no trailing backslash
-    std::vector<std::string> files;
+    PathList folders;  ///< no trailing backslash
+    PathList files;
     /// Folders below the root that the walk found but could not search: what they hold is in
     /// neither list.
     std::vector<std::string> unreadable;
@@ -35,6 +103,7 @@ struct SideSelection {
 /// The extension of the last name of `path`: from its last "." to the end, the dot included;
 /// empty when the name has no dot. Dots in parent folder names do not count.
 std::string extensionOf(const std::string& path);
+std::string_view extensionView(std::string_view path);
 
 /// `root` followed by a backslash, unless it already ends with one (a drive root such as D:\).
 std::string withBackslash(const std::string& root);
@@ -74,13 +143,14 @@ public:
         File,      ///< a file (not a link) whose time is known
         NotAFile,  ///< a folder (not a link)
     };
-    /// One entry of a searched folder.
+    /// One entry of a searched folder (its name is kept by the folder).
     struct Entry {
-        std::string name;
+        std::uint32_t nameAt = 0;
+        std::uint32_t nameSize = 0;
         std::uint32_t attr = 0;
+        bool trusted = false;  ///< false: the entry exists, but ask about it
         FileTime writeTime = 0;
         std::int64_t timeStepNs = 0;  ///< the time step of the entry's volume
-        bool trusted = false;         ///< false: the entry exists, but ask about it
     };
 
     bool usable() const { return m_usable; }
@@ -107,7 +177,11 @@ public:
 
 private:
     struct Folder {
+        std::string names;           ///< the entries' names, one after the other
         std::vector<Entry> entries;  ///< by name
+        std::string_view nameOf(const Entry& entry) const { return {names.data() + entry.nameAt, entry.nameSize}; }
+        /// Adds an entry of that name in its place by name; it must not be there yet.
+        Entry& insert(std::string_view name);
     };
     /// The folder that holds `path` and the entry of `path` in it (null when there is none);
     /// no folder when the index cannot speak for the folder.
@@ -184,8 +258,8 @@ private:
     struct Sink {
         const std::vector<std::string>* folderInclusion = nullptr;  ///< null: folders not wanted
         const std::vector<std::string>* extensionInclusion = nullptr;  ///< null: files not wanted
-        std::vector<std::string>* folders = nullptr;
-        std::vector<std::string>* files = nullptr;
+        PathList* folders = nullptr;
+        PathList* files = nullptr;
         WalkIndex* index = nullptr;
         SearchAhead* ahead = nullptr;  ///< searches folders before the walk reaches them
         std::vector<std::string>* unreadable = nullptr;  ///< null: not wanted

@@ -394,9 +394,12 @@ void TSync::runSync()
         // the ones still missing (their creation failed) are tried again, as every pass would.
         // Each folder missing in the source, with the target folder it mirrors.
         std::vector<std::pair<std::string, std::string>> missingInSource;
-        for (const std::string& folder : target.folders)
+        for (std::string_view view : target.folders) {
+            const std::string folder(view);
             missingInSource.emplace_back(joinPath(m_sourceRoot, relativePath(folder, m_targetRoot)), folder);
-        for (const std::string& folder : source.folders) {
+        }
+        for (std::string_view view : source.folders) {
+            const std::string folder(view);
             const std::string there = joinPath(m_targetRoot, relativePath(folder, m_sourceRoot));
             if (!folderExists(there))
                 syncFolderAttempted(there, createFolder(there, folder));
@@ -431,7 +434,8 @@ void TSync::runBackup()
     selection().indexTree(m_targetRoot, index);
     const IndexLoan loan(m_index, index);
     if (backupMakesFolders()) {
-        for (const std::string& folder : source.folders) {
+        for (std::string_view view : source.folders) {
+            const std::string folder(view);
             const std::string there = joinPath(m_targetRoot, relativePath(folder, m_sourceRoot));
             if (folderExists(there))
                 continue;
@@ -472,11 +476,13 @@ bool TSync::packArchive(const SideSelection& source)
     ZipWriter writer(m_context.fs, seed);
     bool saved = false;
     if (writer.setUp(archive, m_sourceRoot)) {
-        for (const std::string& folder : source.folders) {
+        for (std::string_view view : source.folders) {
+            const std::string folder(view);
             writer.add(folder, faDirectory);
             zipFolderAdded(folder);
         }
-        for (const std::string& file : source.files) {
+        for (std::string_view view : source.files) {
+            const std::string file(view);
             writer.add(file, 0);
             zipFileAdded(file);
         }
@@ -585,6 +591,17 @@ private:
 
 void TSync::CopyNewer(const std::string& fromRoot, const std::string& toRoot, const std::vector<std::string>& files)
 {
+    copyNewer(fromRoot, toRoot, files);
+}
+
+void TSync::CopyNewer(const std::string& fromRoot, const std::string& toRoot, const PathList& files)
+{
+    copyNewer(fromRoot, toRoot, files);
+}
+
+template <typename Paths>
+void TSync::copyNewer(const std::string& fromRoot, const std::string& toRoot, const Paths& files)
+{
     IFileSystem& fs = m_context.fs;
     copyPassStarting(files.size());
     const std::string fromBase = withBackslash(fromRoot);
@@ -676,7 +693,7 @@ void TSync::CopyNewer(const std::string& fromRoot, const std::string& toRoot, co
             finishOne();
     };
 
-    for (const std::string& entry : files) {
+    for (std::string_view entry : files) {
         // joinPath(root, relativePath(entry, fromRoot)) for both roots
         const std::string_view relative = relativePart(entry, fromRoot);
         std::string from = under(fromBase, relative);

@@ -69,6 +69,7 @@ public:
     /// The copy pass: copies every file of `files` (below `fromRoot`) to the same place below
     /// `toRoot` unless a file there is as new or newer.
     void CopyNewer(const std::string& fromRoot, const std::string& toRoot, const std::vector<std::string>& files);
+    void CopyNewer(const std::string& fromRoot, const std::string& toRoot, const PathList& files);
 
     /// Last-write time of `first` against `second`: 1 later, 0 equal, -1 earlier; 5 when a file
     /// cannot be opened (or is missing), 4 when its time cannot be read.
@@ -158,6 +159,8 @@ private:
     void runBackup();
     void runZipBackup();
     bool packArchive(const SideSelection& source);
+    template <typename Paths>
+    void copyNewer(const std::string& fromRoot, const std::string& toRoot, const Paths& files);
     /// Counts and logs a file or folder that the run could not copy from `from` to `to` as a
     /// failed copy.
     void copyFailed(const std::string& from, const std::string& to);

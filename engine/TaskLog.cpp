@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string_view>
 #include <utility>
 
 namespace vantle {
@@ -29,13 +30,57 @@ namespace {
 
 constexpr std::size_t kReadBlock = std::size_t{1} << 20;
 
-/// The end of a log's settled start and the bytes after it, read in blocks. The settled start
-/// is the longest start of the file made of whole lines that each end with CR LF, with no other
-/// CR, LF or zero byte: the part that normalising the file to CR LF lines leaves as it is. Only
-/// the newest record, written with the line feeds inside its entries, lies beyond it as a rule.
+/// Text made into CR LF lines as it comes, as joinLines(splitLines(text)) makes it at once: every
+/// CR LF, lone CR or lone LF becomes CR LF, a last line without a break gets one, and a zero byte
+/// ends the text.
+class LineNormaliser {
+public:
+    explicit LineNormaliser(std::string& out) : m_out(out) {}
+
+    void add(std::string_view bytes)
+    {
+        for (const char c : bytes) {
+            if (m_ended)
+                return;
+            if (c == '\0') {
+                m_ended = true;
+            } else if (c == '\n' && m_afterCr) {
+                m_afterCr = false;  // the second half of a CR LF, already written
+            } else if (c == '\r' || c == '\n') {
+                m_out += "\r\n";
+                m_afterCr = c == '\r';
+                m_lineOpen = false;
+            } else {
+                m_out += c;
+                m_afterCr = false;
+                m_lineOpen = true;
+            }
+        }
+    }
+
+    void finish()
+    {
+        if (m_lineOpen)
+            m_out += "\r\n";
+        m_lineOpen = false;
+    }
+
+private:
+    std::string& m_out;
+    bool m_ended = false;
+    bool m_afterCr = false;
+    bool m_lineOpen = false;
+};
+
+/// A log's settled start and the rest of it made into CR LF lines. The settled start is the
+/// longest start of the file made of whole lines that each end with CR LF, with no other CR, LF
+/// or zero byte: the part that making the file into CR LF lines leaves as it is. Only the newest
+/// record, written with the line feeds inside its entries, lies beyond it as a rule. The file is
+/// read in blocks; what follows the settled start is held once, made into lines.
 struct LogTail {
     std::uint64_t settledEnd = 0;
-    std::string rest;  ///< the bytes from settledEnd to the end of the file
+    std::uint64_t restLength = 0;  ///< the bytes from settledEnd to the end of the file
+    std::string rest;              ///< those bytes as CR LF lines
 };
 
 bool readLogTail(const IFileSystem& fs, const std::string& path, LogTail& out)
@@ -43,36 +88,50 @@ bool readLogTail(const IFileSystem& fs, const std::string& path, LogTail& out)
     auto in = fs.openRead(path);
     if (!in)
         return false;
+    std::string pending;     // while settling: the bytes after the last whole CR LF line
+    std::size_t scanned = 0;  // bytes of `pending` known to continue the settled start
     bool settling = true;
-    std::size_t scanned = 0;  // bytes of out.rest known to continue the settled start
+    LineNormaliser lines(out.rest);
     std::string block(kReadBlock, '\0');
     for (;;) {
         const std::int64_t got = in->read(block.data(), block.size());
         if (got < 0)
             return false;
         if (got == 0)
-            return true;
-        out.rest.append(block.data(), static_cast<std::size_t>(got));
-        if (!settling)
+            break;
+        const std::string_view bytes(block.data(), static_cast<std::size_t>(got));
+        out.restLength += bytes.size();
+        if (!settling) {
+            lines.add(bytes);
             continue;
-        std::size_t lineEnd = 0;  // where the last whole CR LF line of out.rest ends
+        }
+        pending.append(bytes);
+        std::size_t lineEnd = 0;  // where the last whole CR LF line of `pending` ends
         std::size_t i = scanned;
-        for (; i < out.rest.size(); ++i) {
-            const char c = out.rest[i];
+        for (; i < pending.size(); ++i) {
+            const char c = pending[i];
             if (c != '\r' && c != '\n' && c != '\0')
                 continue;
-            if (c == '\r' && i + 1 == out.rest.size())
+            if (c == '\r' && i + 1 == pending.size())
                 break;  // the next block tells what follows
-            if (c != '\r' || out.rest[i + 1] != '\n') {
+            if (c != '\r' || pending[i + 1] != '\n') {
                 settling = false;
                 break;
             }
             lineEnd = ++i + 1;
         }
         out.settledEnd += lineEnd;
-        out.rest.erase(0, lineEnd);
+        out.restLength -= lineEnd;
+        pending.erase(0, lineEnd);
         scanned = i - lineEnd;
+        if (!settling) {
+            lines.add(pending);
+            pending.clear();
+        }
     }
+    lines.add(pending);
+    lines.finish();
+    return true;
 }
 
 }  // namespace
@@ -86,12 +145,10 @@ bool TaskLog::FlushLog(const std::string& logPath, const std::vector<std::string
     LogTail tail;
     if (!m_fs.finishReplacement(logPath) || !readLogTail(m_fs, logPath, tail))
         return false;
-    const std::uint64_t oldLength = tail.rest.size();
-    std::vector<std::string> lines = splitLines(tail.rest);
-    tail.rest.clear();
-    lines.insert(lines.end(), entries.begin(), entries.end());
-    lines.emplace_back("\n");
-    return m_fs.replaceBytes(logPath, tail.settledEnd, oldLength, joinLines(lines));
+    for (const std::string& entry : entries)
+        tail.rest.append(entry).append("\r\n");
+    tail.rest += "\n\r\n";
+    return m_fs.replaceBytes(logPath, tail.settledEnd, tail.restLength, tail.rest);
 }
 
 StampResult TaskLog::StampLogHeader(const std::string& logPath, bool silent)

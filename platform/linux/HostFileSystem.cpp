@@ -1114,7 +1114,7 @@ private:
         std::uint64_t offset = 0;
         std::uint64_t length = 0;   ///< bytes replaced
         std::uint64_t oldSize = 0;  ///< the file's size before
-        std::string bytes;
+        std::string_view bytes;     ///< held by the caller or the journal's record
 
         std::uint64_t newSize() const { return oldSize - length + bytes.size(); }
         static constexpr std::size_t kHeaderSize = sizeof kJournalMagic + 6 * 8;
@@ -1148,13 +1148,13 @@ private:
     /// that a journal is always complete.
     bool writeJournal(const std::string& journal, const Replacement& change)
     {
-        std::string record(kJournalMagic, sizeof kJournalMagic);
+        std::string head(kJournalMagic, sizeof kJournalMagic);
         for (std::uint64_t value : {change.device, change.inode, change.offset, change.length, change.oldSize,
                                     static_cast<std::uint64_t>(change.bytes.size())})
-            putNumber(record, value);
-        record += change.bytes;
+            putNumber(head, value);
         TempFile temp = createTemp(journal, 0600);
-        return temp.valid() && writeAll(temp.fd(), record.data(), record.size()) && temp.renameOver(journal, true);
+        return temp.valid() && writeAll(temp.fd(), head.data(), head.size()) &&
+               writeAll(temp.fd(), change.bytes.data(), change.bytes.size()) && temp.renameOver(journal, true);
     }
 
     /// Puts the journal's bytes into the open file and waits for the disk.
@@ -1216,9 +1216,8 @@ private:
             change.offset = numberAt(record, sizeof kJournalMagic + 16);
             change.length = numberAt(record, sizeof kJournalMagic + 24);
             change.oldSize = numberAt(record, sizeof kJournalMagic + 32);
-            change.bytes = record.substr(Replacement::kHeaderSize);
+            change.bytes = std::string_view(record).substr(Replacement::kHeaderSize);
         }
-        record.clear();
         FileDescriptor file(::open(ReachablePath(target.hostPath).c_str(), O_RDWR | O_CLOEXEC));
         struct stat now {};
         const bool ours = whole && file.valid() && ::fstat(file.get(), &now) == 0 &&

@@ -310,12 +310,12 @@ TEST(LeftOutFolder, TheWalkPassesOverItAndListsEverythingElseInTheSameOrder)
             walks.leaveOut(root, folder);
             WalkIndex index;
             const SideSelection side = walks.selectSide(root, filters, &index);
-            EXPECT_EQ(side.folders, without(full.folders, folder));
-            EXPECT_EQ(side.files, without(full.files, folder));
+            EXPECT_EQ(side.folders.strings(), without(full.folders.strings(), folder));
+            EXPECT_EQ(side.files.strings(), without(full.files.strings(), folder));
             EXPECT_LT(side.files.size(), full.files.size());
             Strings listed;
             walks.ListFiles(root, {}, listed);
-            EXPECT_EQ(listed, side.files);
+            EXPECT_EQ(listed, side.files.strings());
             // The folder is known to be there, nothing below it is known.
             EXPECT_EQ(index.usable(), helped);
             if (helped) {

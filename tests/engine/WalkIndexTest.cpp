@@ -260,9 +260,9 @@ TEST(WalkIndex, AWalkHelpedBySearchesAheadListsAndKnowsWhatAWalkAloneDoes)
         EXPECT_EQ(helped.folders, expected.folders);
         EXPECT_EQ(helped.files, expected.files);
         EXPECT_EQ(index.usable(), aloneIndex.usable());
-        for (const std::string& path : expected.files)
+        for (const std::string& path : expected.files.strings())
             EXPECT_EQ(index.presence(path), aloneIndex.presence(path)) << path;
-        for (const std::string& path : expected.folders)
+        for (const std::string& path : expected.folders.strings())
             EXPECT_EQ(index.folderExists(path), aloneIndex.folderExists(path)) << path;
     }
     ::chmod(dir.host("r/t7/closed").c_str(), 0755);
