@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QPixmap>
+#include <QSize>
+
+namespace vantle {
+
+/// The wizard's tall picture down its left side, drawn in the style of the program's other
+/// pictures: the task emblem above a path of six steps that ends in a tick.
+QPixmap wizardPicture(QSize size);
+
+}  // namespace vantle
