@@ -26,6 +26,7 @@ class IClock;
 class IFileSystem;
 class IInstanceGuard;
 class IMessageBox;
+class INewTaskEditors;
 class IRunStarter;
 class IShell;
 class Scheduler;
@@ -55,6 +56,9 @@ struct MainServices {
     std::function<void(int)> endProgram;
     /// The regional formats of the times in task and log files.
     RegionalFormats formats = {};
+    /// The property dialog and the wizard, to which New hands a new task; none: New only
+    /// rereads the task list.
+    INewTaskEditors* newTaskEditors = nullptr;
 };
 
 /// The program's main window: the task list, the details of the selected task, the commands,

@@ -3,6 +3,7 @@
 #include "app/ArgumentText.h"
 #include "app/DesktopShell.h"
 #include "app/InstanceGuard.h"
+#include "app/NewTaskEditors.h"
 #include "app/ProgramFolder.h"
 #include "app/TfrmAbout.h"
 #include "app/TfrmMain.h"
@@ -10,8 +11,10 @@
 #include "app/runner/Runner.h"
 #include "engine/TfrmSync.h"
 #include "platform/DateTime.h"
+#include "platform/Digest.h"
 #include "platform/DriveMap.h"
 #include "platform/HostPlatform.h"
+#include "platform/qt/QtFolderChooser.h"
 #include "platform/qt/QtMessageBox.h"
 
 #include <QApplication>
@@ -20,6 +23,7 @@
 
 #include <exception>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -103,6 +107,12 @@ int runProgram(VantleApplication& application)
                           QSystemTrayIcon::isSystemTrayAvailable(),
                           [](int code) { QCoreApplication::exit(code); },
                           formats};
+    // The editors of New. Their folder browser shows the sticks' folders through the drive map.
+    QtFolderChooser folders(drives);
+    Random random(std::random_device{}());
+    NewTaskEditors newTaskEditors(
+        WizardServices{*fs, clock, formats, messages, folders, *usbSource, random, *programFolder});
+    services.newTaskEditors = &newTaskEditors;
 
     TfrmMain window(std::move(services));
     if (!window.FormCreate())

@@ -1,18 +1,23 @@
 // The main window, driven offscreen with fakes and a temporary program folder.
 
 #include "app/Links.h"
+#include "app/NewTaskEditors.h"
 #include "app/TaskListView.h"
 #include "app/TfrmAbout.h"
 #include "app/TfrmLog.h"
 #include "app/TfrmMain.h"
+#include "platform/Digest.h"
 #include "platform/fakes/Fakes.h"
+#include "tasks/TfrmNew.h"
 #include "tests/support/ProgramFolder.h"
 #include "tests/app/WindowTestSupport.h"
 #include "tests/usb/UsbTestSupport.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -51,6 +56,7 @@ struct Harness {
                               shell,         runs,
                               usb,           folder.windows(),
                               trayAvailable, [this](int code) { endings.push_back(code); }};
+        services.newTaskEditors = newTaskEditors;
         window = std::make_unique<TfrmMain>(std::move(services));
         return *window;
     }
@@ -114,7 +120,24 @@ struct Harness {
     test::RecordingRunStarter runs;
     FakeUsbSource usb;
     std::vector<int> endings;
+    INewTaskEditors* newTaskEditors = nullptr;
     std::unique_ptr<TfrmMain> window;
+};
+
+/// Writes the task that an editor would write for a name, and records the name.
+class WritingEditors final : public INewTaskEditors {
+public:
+    explicit WritingEditors(test::TempProgramFolder& folder) : m_folder(folder) {}
+    void expressSetup(const std::string& name, const std::string&, bool) override { names.push_back(name); }
+    void wizardSetup(const std::string& name) override
+    {
+        names.push_back(name);
+        m_folder.write("Task/" + name + ".tsk", kLocalTask);
+    }
+    std::vector<std::string> names;
+
+private:
+    test::TempProgramFolder& m_folder;
 };
 
 const std::vector<bool> kAllEnabled(8, true);
@@ -141,6 +164,8 @@ private Q_SLOTS:
     void viewLogWithoutLogFileShowsTheMessage();
     void viewLogShowsTheWholeLog();
     void deleteRemovesTheTaskAndNotesUsbIdentity();
+    void newListsTheTaskThatTheEditorWrote();
+    void newCreatesATaskThroughTheWizardThatRuns();
     void helpCommandsOpenTheHelpFileAndHomePage();
     void aboutBoxLinksAndClickClose();
     void splashClosesOnTheSecondTickAndSitsAtItsPlace();
@@ -546,6 +571,95 @@ void TfrmMainTest::deleteRemovesTheTaskAndNotesUsbIdentity()
     h.child<QToolButton>("ToolButton2")->click();
     QCOMPARE(h.folder.read("delete.lst"), std::string("usb\r\n"));
     QCOMPARE(h.fileView()->count(), 0);
+}
+
+void TfrmMainTest::newListsTheTaskThatTheEditorWrote()
+{
+    Harness h;
+    WritingEditors editors(h.folder);
+    h.newTaskEditors = &editors;
+    h.folder.write("Task/save.dat", kDesignSaveDat);
+    h.folder.write("Task/Docs.tsk", kLocalTask);
+    TfrmMain& window = h.make();
+    QVERIFY(window.FormCreate());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    h.clickTask(QStringLiteral("Docs"));
+    const QStringList details = h.rows();
+
+    QPoint offCentre(1000, 1000);
+    bool modal = false;
+    test::ModalHandler dialog([&](QWidget* shown) {
+        auto* frmNew = qobject_cast<TfrmNew*>(shown);
+        QVERIFY(frmNew);
+        modal = frmNew->isModal();
+        offCentre = frmNew->geometry().center() - frmNew->screen()->geometry().center();
+        auto* name = frmNew->findChild<QLineEdit*>(QStringLiteral("Edit1"));
+        QCOMPARE(name->text(), QStringLiteral("Task0"));
+        name->setText(QStringLiteral("Photos"));
+        frmNew->findChild<QPushButton*>(QStringLiteral("btnOK"))->click();
+    });
+    h.child<QAction>("new1")->trigger();
+    QVERIFY(dialog.handled());
+    QVERIFY(modal);
+    // Within a few pixels: the frame is not known before the window shows.
+    QVERIFY2(std::abs(offCentre.x()) <= 4 && std::abs(offCentre.y()) <= 4,
+             qPrintable(QStringLiteral("off the centre by %1, %2").arg(offCentre.x()).arg(offCentre.y())));
+    QCOMPARE(editors.names, std::vector<std::string>{"Photos"});
+    QVERIFY(h.item(QStringLiteral("Photos")));
+    QCOMPARE(h.fileView()->count(), 2);
+    // The details and the task commands are left as they were.
+    QCOMPARE(h.rows(), details);
+    QCOMPARE(h.taskCommands(), kAllEnabled);
+}
+
+void TfrmMainTest::newCreatesATaskThroughTheWizardThatRuns()
+{
+    Harness h;
+    h.folder.write("Task/save.dat", kDesignSaveDat);
+    h.folder.makeFolder("src");
+    h.folder.makeFolder("dst");
+    ScriptedFolderChooser folders;
+    Random random(1);
+    NewTaskEditors editors(
+        WizardServices{h.folder.fs(), h.clock, {}, h.messages, folders, h.usb, random, h.folder.windows()});
+    h.newTaskEditors = &editors;
+    TfrmMain& window = h.make();
+    QVERIFY(window.FormCreate());
+    window.show();
+
+    std::unique_ptr<test::ModalHandler> wizardHandler;
+    bool wizardShown = false;
+    test::ModalHandler dialog([&](QWidget* shown) {
+        shown->findChild<QLineEdit*>(QStringLiteral("Edit1"))->setText(QStringLiteral("Docs"));
+        // The wizard opens over the new task dialog; Finish writes the task.
+        wizardHandler = std::make_unique<test::ModalHandler>([&](QWidget* wizard) {
+            wizardShown = wizard->windowTitle() == QStringLiteral("New Task Wizard");
+            auto* next = wizard->findChild<QPushButton*>(QStringLiteral("btnNext"));
+            wizard->findChild<QComboBox*>(QStringLiteral("cmMode"))->setCurrentIndex(1);
+            next->click();
+            wizard->findChild<QLineEdit*>(QStringLiteral("edSource"))
+                ->setText(QString::fromStdString(h.folder.win("src")));
+            wizard->findChild<QLineEdit*>(QStringLiteral("edTarget"))
+                ->setText(QString::fromStdString(h.folder.win("dst")));
+            for (int step = 2; step <= 6; ++step) next->click();
+        });
+        shown->findChild<QPushButton*>(QStringLiteral("btnOK"))->click();
+    });
+    h.child<QToolButton>("btnNew")->click();
+    QVERIFY(dialog.handled());
+    QVERIFY(wizardShown);
+    QVERIFY(h.messages.shown().empty());
+    QVERIFY(h.folder.exists("Task/Docs.tsk"));
+    QVERIFY(h.folder.exists("Log/Docs.log"));
+    QVERIFY(h.item(QStringLiteral("Docs")));
+
+    // The new task runs from the main window.
+    h.clickTask(QStringLiteral("Docs"));
+    h.child<QAction>("Run1")->trigger();
+    QCOMPARE(h.runs.runs.size(), std::size_t(1));
+    QCOMPARE(h.runs.runs[0].task, h.folder.win("Task/Docs.tsk"));
+    QVERIFY(h.runs.runs[0].interactive);
 }
 
 void TfrmMainTest::helpCommandsOpenTheHelpFileAndHomePage()
