@@ -131,9 +131,12 @@ TfrmWizard::TfrmWizard(WizardServices services, std::string taskName, QWidget* p
     layout->setContentsMargins(0, 0, 10, 10);
     layout->addWidget(m_picture, 0, Qt::AlignTop);
     layout->addLayout(right, 1);
-    resize(600, kPictureHeight);
+    // Wide enough for every step, so that the window keeps its size as the steps are built.
+    resize(660, kPictureHeight);
 
     buildStep1();
+    // The keyboard starts on the first choice of step 1, not on the tabs.
+    m_rdIsLocal->setFocus();
 
     connect(m_btnPrev, &QPushButton::clicked, this, &TfrmWizard::btnPrevClick);
     connect(m_btnNext, &QPushButton::clicked, this, &TfrmWizard::btnNextClick);

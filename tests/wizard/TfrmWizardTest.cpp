@@ -808,6 +808,7 @@ private Q_SLOTS:
         TfrmWizard& wizard = h.make();
         QApplication::setActiveWindow(&wizard);
         QVERIFY(QTest::qWaitForWindowActive(&wizard));
+        QCOMPARE(QApplication::focusWidget(), h.child<QRadioButton>("rdIsLocal"));
         // Alt+U chooses a USB task; Enter goes on.
         QTest::keyClick(&wizard, Qt::Key_U, Qt::AltModifier);
         QTRY_VERIFY(h.child<QRadioButton>("rdIsUSB")->isChecked());
