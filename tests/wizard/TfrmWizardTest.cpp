@@ -1,6 +1,9 @@
 // The new task wizard, offscreen, on real folders: its steps, their rules, and the task file
 // and log that Finish writes.
 
+#include "tasks/TfrmDir.h"
+#include "tasks/TfrmExcScan.h"
+#include "tasks/TfrmPW.h"
 #include "tests/wizard/WizardTestSupport.h"
 #include "usb/TfrmBid.h"
 
@@ -9,10 +12,12 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QListView>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QScreen>
 #include <QTimeEdit>
+#include <QTreeView>
 #include <QtTest>
 
 namespace vantle {
@@ -40,6 +45,23 @@ Lines summaryOf(const WizardHarness& h)
     for (const QString& line : h.child<QPlainTextEdit>("mmSummary")->toPlainText().split(QLatin1Char('\n')))
         lines.push_back(line.toStdString());
     return lines;
+}
+
+/// Answers the password dialog that opens next: the old password when it asks for one (empty:
+/// it must not), and the new one twice.
+std::unique_ptr<test::ModalHandler> answerPassword(const QString& old, const QString& fresh, QString& caption)
+{
+    return std::make_unique<test::ModalHandler>([old, fresh, &caption](QWidget* modal) {
+        auto* dialog = qobject_cast<TfrmPW*>(modal);
+        QVERIFY(dialog);
+        caption = dialog->windowTitle();
+        auto* oldField = dialog->findChild<QLineEdit*>(QStringLiteral("tleOld"));
+        QCOMPARE(oldField->isVisible(), !old.isEmpty());
+        oldField->setText(old);
+        dialog->findChild<QLineEdit*>(QStringLiteral("mePass"))->setText(fresh);
+        dialog->findChild<QLineEdit*>(QStringLiteral("meConf"))->setText(fresh);
+        dialog->findChild<QPushButton*>(QStringLiteral("Button1"))->click();
+    });
 }
 
 }  // namespace
@@ -783,6 +805,106 @@ private Q_SLOTS:
         const Lines lines = h.taskLines();
         QCOMPARE(lines.at(6), std::string("8"));
         QCOMPARE(Lines(lines.begin() + 8, lines.end()), (Lines{"0", "0", "0", "0"}));
+    }
+
+    void zipPasswordIsSetAndChangedThroughThePasswordDialog()
+    {
+        WizardHarness h;
+        h.make();
+        h.child<QComboBox>("cmMode")->setCurrentIndex(2);
+        h.buildTo(2);
+        QString caption;
+        auto set = answerPassword({}, QStringLiteral("secret"), caption);
+        h.click("btnPassword");
+        QVERIFY(set->handled());
+        QCOMPARE(caption, QStringLiteral("Encryption"));
+        // A password once set is changed by giving it first.
+        auto change = answerPassword(QStringLiteral("secret"), QStringLiteral("better one"), caption);
+        h.click("btnPassword");
+        QVERIFY(change->handled());
+        QCOMPARE(caption, QStringLiteral("Change Password"));
+        h.finish();
+        QVERIFY(h.messages.shown().empty());
+        QCOMPARE(h.taskLines().at(0).substr(0, 2), std::string("02"));
+        QCOMPARE(h.section(7, 2), (Lines{"0", "better one"}));
+    }
+
+    void syncWritesNoBackupNameSectionAfterAPasswordUnderZip()
+    {
+        WizardHarness h;
+        h.make();
+        h.child<QComboBox>("cmMode")->setCurrentIndex(2);
+        h.buildTo(2);
+        QString caption;
+        auto set = answerPassword({}, QStringLiteral("secret"), caption);
+        h.click("btnPassword");
+        QVERIFY(set->handled());
+        h.pages()->setCurrentIndex(0);
+        h.child<QComboBox>("cmMode")->setCurrentIndex(0);
+        h.finish();
+        const Lines lines = h.taskLines();
+        QCOMPARE(lines.at(0).substr(0, 2), std::string("00"));
+        QCOMPARE(lines.at(7), std::string("0"));
+        QCOMPARE(lines.size(), std::size_t(8));
+    }
+
+    void filterListsComeFromTheEditors()
+    {
+        WizardHarness h;
+        h.make();
+        h.buildTo(2);
+        h.type("edSource", h.source());
+        h.type("edTarget", h.target());
+        h.click("chkSubDir");
+        h.buildTo(3);
+        h.click("chkFilter");
+
+        // The folder inclusion: the editor shows the source tree; sub is ticked.
+        h.click("rdFolderInclude");
+        QString caption;
+        test::ModalHandler folders([&](QWidget* modal) {
+            auto* editor = qobject_cast<TfrmDir*>(modal);
+            QVERIFY(editor);
+            caption = editor->windowTitle();
+            const QModelIndex sub = editor->indexOfPath(h.source() + "\\sub");
+            QVERIFY(sub.isValid());
+            editor->findChild<QTreeView*>(QStringLiteral("TreeView1"))
+                ->model()
+                ->setData(sub, Qt::Checked, Qt::CheckStateRole);
+            editor->findChild<QPushButton*>(QStringLiteral("btnOK"))->click();
+        });
+        h.click("btnFolderList");
+        QVERIFY(folders.handled());
+        QCOMPARE(caption, QStringLiteral("Edit the folder inclusion"));
+        const std::string sub = h.source() + "\\sub";
+        QCOMPARE(h.child<QLineEdit>("edFolderList")->text().toStdString(), "\"" + sub + "\" ");
+
+        // The extension exclusion: .doc of the subfolder is offered and ticked.
+        h.click("rdTypeExclude");
+        test::ModalHandler types([&](QWidget* modal) {
+            auto* chooser = qobject_cast<TfrmExcScan*>(modal);
+            QVERIFY(chooser);
+            caption = chooser->windowTitle();
+            const auto found = chooser->findChild<QListWidget*>(QStringLiteral("lstExc"))
+                                   ->findItems(QStringLiteral(".doc"), Qt::MatchExactly);
+            QCOMPARE(found.size(), 1);
+            found.first()->setCheckState(Qt::Checked);
+            chooser->findChild<QPushButton*>(QStringLiteral("btnOK"))->click();
+        });
+        h.click("btnTypeList");
+        QVERIFY(types.handled());
+        QCOMPARE(caption, QStringLiteral("Edit the file type exclusion"));
+        QCOMPARE(h.child<QLineEdit>("edTypeList")->text(), QStringLiteral("\".doc\" "));
+
+        // A cancelled editor leaves its list as it was.
+        test::ModalHandler cancelled(
+            [](QWidget* modal) { modal->findChild<QPushButton*>(QStringLiteral("btnCancel"))->click(); });
+        h.click("btnFolderList");
+        QVERIFY(cancelled.handled());
+        QCOMPARE(h.child<QLineEdit>("edFolderList")->text().toStdString(), "\"" + sub + "\" ");
+
+        h.finish();
+        QCOMPARE(h.section(6, 6), (Lines{"1", "0", "0", "1", sub, ".doc"}));
     }
 
     void cancelWritesNothing()
