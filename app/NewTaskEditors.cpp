@@ -1,6 +1,8 @@
 #include "app/NewTaskEditors.h"
 
+#include "platform/qt/LocalText.h"
 #include "platform/qt/WindowPlacement.h"
+#include "tasks/TfrmProperty.h"
 
 #include <QApplication>
 
@@ -11,15 +13,23 @@ NewTaskEditors::NewTaskEditors(WizardServices services, QWidget* parent)
 {
 }
 
-void NewTaskEditors::expressSetup(const std::string&, const std::string&, bool)
+void NewTaskEditors::expressSetup(const std::string& taskName, const std::string& taskFilePath,
+                                  bool replacing)
 {
-    // The task property dialog is wired here when it joins the program.
+    PropertyServices services{m_services.fs,           m_services.clock,   m_services.formats,
+                              m_services.messages,     m_services.folders, m_services.usb,
+                              m_services.programFolder};
+    TfrmProperty property(services, taskFilePath, parentWindow(), replacing);
+    property.setWindowTitle(QStringLiteral("Property - ") + fromLocal(taskName));
+    centreOnScreen(property);
+    property.exec();
 }
+
+QWidget* NewTaskEditors::parentWindow() const { return m_parent ? m_parent : QApplication::activeWindow(); }
 
 void NewTaskEditors::wizardSetup(const std::string& taskName)
 {
-    QWidget* parent = m_parent ? m_parent : QApplication::activeWindow();
-    TfrmWizard wizard(m_services, taskName, parent);
+    TfrmWizard wizard(m_services, taskName, parentWindow());
     centreOnScreen(wizard);
     wizard.exec();
 }

@@ -11,13 +11,16 @@ namespace vantle {
 /// wizard, and the property dialog of "&Express Setup".
 class NewTaskEditors final : public INewTaskEditors {
 public:
-    /// `parent` is the window the editors open over (the new task dialog's owner).
+    /// `services` serve both editors (the property dialog needs a part of the wizard's);
+    /// `parent` is the window the editors open over, by default the active one.
     explicit NewTaskEditors(WizardServices services, QWidget* parent = nullptr);
 
     void expressSetup(const std::string& taskName, const std::string& taskFilePath, bool replacing) override;
     void wizardSetup(const std::string& taskName) override;
 
 private:
+    QWidget* parentWindow() const;
+
     WizardServices m_services;
     QWidget* m_parent;
 };

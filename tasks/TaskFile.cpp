@@ -124,7 +124,7 @@ TaskSaveStatus TaskFile::save(const std::string& taskFilePath, const std::string
     if (!writeLineFile(m_fs, taskFilePath, lines, /*ownerOnly=*/true)) return TaskSaveStatus::TaskFileFailed;
 
     if (options.editor == TaskEditor::PropertyDialog) {
-        if (m_fs.fileExists(logFilePath)) return TaskSaveStatus::Saved;
+        if (!options.replaceLog && m_fs.fileExists(logFilePath)) return TaskSaveStatus::Saved;
         return TaskLogHeader::write(m_fs, logFilePath, now, now, m_formats) ? TaskSaveStatus::Saved
                                                                             : TaskSaveStatus::LogFileFailed;
     }

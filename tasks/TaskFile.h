@@ -27,6 +27,9 @@ struct TaskWriteOptions {
     /// Whether the USB section is appended (the property dialog: its bind box is enabled; the
     /// wizard: a USB task). The target goes into USB form with it.
     bool writeUsbSection = false;
+    /// The property dialog writes its log anew even where one exists: a new task that takes
+    /// the name of an old one replaces the old run history with its own.
+    bool replaceLog = false;
 };
 
 /// The lines of the task file for `definition`, line 0 stamped with `now`.

@@ -108,11 +108,13 @@ QTime timeOfDay(TDateTime value)
 
 }  // namespace
 
-TfrmProperty::TfrmProperty(PropertyServices services, std::string taskFilePath, QWidget* parent)
+TfrmProperty::TfrmProperty(PropertyServices services, std::string taskFilePath, QWidget* parent,
+                           bool replacing)
     : QDialog(parent),
       m_services(std::move(services)),
       m_taskFile(std::move(taskFilePath)),
       m_logFile(logFilePath(m_services.programFolder, taskNameOfFile(m_taskFile))),
+      m_replacing(replacing),
       m_random(std::random_device{}())
 {
     setObjectName(QStringLiteral("frmProperty"));
@@ -396,7 +398,8 @@ void TfrmProperty::FormCreate()
     m_dayIndex = 0;
     const TaskFile file(m_services.fs, m_services.clock, m_services.formats);
     const TaskReadResult read = file.read(m_taskFile);
-    if (read.status == TaskReadStatus::Missing) {
+    // A new task that takes an old one's name starts from a new task's settings too.
+    if (read.status == TaskReadStatus::Missing || m_replacing) {
         m_timeCombo->setCurrentIndex(EveryDay);
         m_cbName->setCurrentIndex(0);
         return;
@@ -753,6 +756,7 @@ void TfrmProperty::btnOKClick()
     TaskWriteOptions options;
     options.editor = TaskEditor::PropertyDialog;
     options.writeUsbSection = m_usbCheck->isEnabledTo(this);
+    options.replaceLog = m_replacing;
     TaskFile file(m_services.fs, m_services.clock, m_services.formats);
     if (file.save(m_taskFile, m_logFile, definitionFromControls(target), options) != TaskSaveStatus::Saved) {
         m_services.messages.show("Failed to save setup!");

@@ -21,6 +21,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QRadioButton>
 #include <QPushButton>
 #include <QScreen>
 #include <QSplitter>
@@ -166,6 +167,7 @@ private Q_SLOTS:
     void deleteRemovesTheTaskAndNotesUsbIdentity();
     void newListsTheTaskThatTheEditorWrote();
     void newCreatesATaskThroughTheWizardThatRuns();
+    void expressSetupReplacesAnOldTaskOnlyWhenConfirmed();
     void helpCommandsOpenTheHelpFileAndHomePage();
     void aboutBoxLinksAndClickClose();
     void splashClosesOnTheSecondTickAndSitsAtItsPlace();
@@ -660,6 +662,77 @@ void TfrmMainTest::newCreatesATaskThroughTheWizardThatRuns()
     QCOMPARE(h.runs.runs.size(), std::size_t(1));
     QCOMPARE(h.runs.runs[0].task, h.folder.win("Task/Docs.tsk"));
     QVERIFY(h.runs.runs[0].interactive);
+}
+
+void TfrmMainTest::expressSetupReplacesAnOldTaskOnlyWhenConfirmed()
+{
+    // An agreed overwrite keeps the old task and its run history until the property dialog,
+    // which starts from a new task's settings, is confirmed; then both are replaced.
+    const std::string oldLog = "C:\\x\\Log\\Docs.log\r\nbuild time : 3/1/2010\r\nLast operate time : 3/5/2010\r\n"
+                               "Last automatic operate time : 3/1/2010\r\n7\r\nseven runs\r\n";
+    for (const bool confirm : {false, true}) {
+        Harness h;
+        h.clock.setNow(encodeDate(2010, 3, 8) + encodeTime(9, 30, 0));
+        h.folder.write("Task/save.dat", kDesignSaveDat);
+        h.folder.write("Task/Docs.tsk", kLocalTask);
+        h.folder.write("Log/Docs.log", oldLog);
+        h.folder.makeFolder("src");
+        h.folder.makeFolder("dst");
+        ScriptedFolderChooser folders;
+        folders.queue(h.folder.win("src"));
+        Random random(1);
+        NewTaskEditors editors(
+            WizardServices{h.folder.fs(), h.clock, {}, h.messages, folders, h.usb, random, h.folder.windows()});
+        h.newTaskEditors = &editors;
+        TfrmMain& window = h.make();
+        QVERIFY(window.FormCreate());
+        window.show();
+
+        h.messages.queue(MsgAnswer::Ok);  // overwrite it
+        std::unique_ptr<test::ModalHandler> propertyHandler;
+        QString caption;
+        QString shownSource = QStringLiteral("unset");
+        test::ModalHandler dialog([&](QWidget* shown) {
+            shown->findChild<QLineEdit*>(QStringLiteral("Edit1"))->setText(QStringLiteral("Docs"));
+            shown->findChild<QRadioButton*>(QStringLiteral("rbExpress"))->click();
+            propertyHandler = std::make_unique<test::ModalHandler>([&](QWidget* property) {
+                caption = property->windowTitle();
+                auto* source = property->findChild<QLineEdit*>(QStringLiteral("LabeledEdit1"));
+                shownSource = source->text();
+                // While the dialog is open the old task is still whole.
+                QCOMPARE(h.folder.read("Task/Docs.tsk"), kLocalTask);
+                QCOMPARE(h.folder.read("Log/Docs.log"), oldLog);
+                if (!confirm) {
+                    property->findChild<QPushButton*>(QStringLiteral("btnCancel"))->click();
+                    return;
+                }
+                property->findChild<QPushButton*>(QStringLiteral("Button1"))->click();
+                property->findChild<QLineEdit*>(QStringLiteral("LabeledEdit2"))
+                    ->setText(QString::fromStdString(h.folder.win("dst")));
+                property->findChild<QPushButton*>(QStringLiteral("btnOK"))->click();
+            });
+            shown->findChild<QPushButton*>(QStringLiteral("btnOK"))->click();
+        });
+        h.child<QToolButton>("btnNew")->click();
+        QVERIFY(dialog.handled());
+        QVERIFY(propertyHandler && propertyHandler->handled());
+        QCOMPARE(caption, QStringLiteral("Property - Docs"));
+        QCOMPARE(shownSource, QString());  // a new task's settings, not the old task's
+        QCOMPARE(h.messages.texts(), std::vector<std::string>{"You have a task with same name , overwrite it ?"});
+        if (!confirm) {
+            QCOMPARE(h.folder.read("Task/Docs.tsk"), kLocalTask);
+            QCOMPARE(h.folder.read("Log/Docs.log"), oldLog);
+            continue;
+        }
+        // A manual Local Backup task with the first name pattern, and a fresh log.
+        QCOMPARE(h.folder.read("Task/Docs.tsk"),
+                 "01 3/8/2010 09:30:00\r\n" + h.folder.win("src") + "\r\n" + h.folder.win("dst") +
+                     "\r\n0\r\n-1\r\n0\r\n0\r\n8\r\n0\r\n\r\n");
+        const std::string now = "3/8/2010 09:30:00";
+        QCOMPARE(h.folder.read("Log/Docs.log"), h.folder.win("Log/Docs.log") + "\r\nbuild time : " + now +
+                                                    "\r\nLast operate time : " + now +
+                                                    "\r\nLast automatic operate time : " + now + "\r\n0\r\n");
+    }
 }
 
 void TfrmMainTest::helpCommandsOpenTheHelpFileAndHomePage()

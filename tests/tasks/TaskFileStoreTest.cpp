@@ -315,6 +315,16 @@ TEST(TaskLogCreation, PropertyDialogLeavesAnExistingLogAlone)
     EXPECT_EQ(s.folder.bytes("Log/Docs.log"), old);
 }
 
+TEST(TaskLogCreation, PropertyDialogReplacingAnOldTaskWritesItsLogAnew)
+{
+    Store s;
+    s.folder.put("Log/Docs.log", "old header\r\nand the old task's records\r\n");
+    const TaskSaveStatus saved =
+        s.file.save(s.task, s.log, everySetting(), TaskWriteOptions{TaskEditor::PropertyDialog, true, true});
+    ASSERT_EQ(saved, TaskSaveStatus::Saved);
+    EXPECT_EQ(s.folder.bytes("Log/Docs.log"), header(s.log, "3/5/2010 14:07:09", "3/5/2010 14:07:09"));
+}
+
 TEST(TaskLogCreation, WizardAlwaysWritesTheLogWithNowMinusTheIntervalDays)
 {
     struct Case {
