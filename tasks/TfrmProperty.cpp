@@ -93,12 +93,7 @@ QLineEdit* labeledEdit(QWidget* parent, const char* name, const QString& caption
 }
 
 /// The display text of a filter list: each entry in double quotes followed by one blank.
-QString listText(const std::vector<std::string>& list)
-{
-    std::string text;
-    for (const auto& entry : list) text += '"' + entry + "\" ";
-    return fromLocal(text);
-}
+QString listText(const std::vector<std::string>& list) { return fromLocal(filterListText(list)); }
 
 QTime timeOfDay(TDateTime value)
 {

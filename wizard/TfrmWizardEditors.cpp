@@ -5,10 +5,10 @@
 
 #include "platform/qt/LocalText.h"
 #include "platform/qt/WindowPlacement.h"
+#include "tasks/EditorTexts.h"
 #include "tasks/TfrmDir.h"
 #include "tasks/TfrmExcScan.h"
 #include "tasks/TfrmPW.h"
-#include "wizard/WizardRules.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -29,7 +29,7 @@ void editList(QWidget* parent, const IFileSystem& fs, const std::string& source,
     centreOnScreen(editor);
     editor.exec();
     list = editor.list();
-    field->setText(fromLocal(listFieldText(list)));
+    field->setText(fromLocal(filterListText(list)));
 }
 
 }  // namespace

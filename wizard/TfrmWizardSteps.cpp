@@ -3,6 +3,7 @@
 
 #include "wizard/TfrmWizard.h"
 
+#include "tasks/EditorTexts.h"
 #include "wizard/WizardPicture.h"
 #include "wizard/WizardRules.h"
 
@@ -219,10 +220,7 @@ void TfrmWizard::buildStep2()
     m_btnTarget = plainButton(page, "btnTarget", QStringLiteral("browse"));
     m_chkSubDir = make<QCheckBox>(page, "chkSubDir", QStringLiteral("Include Sub &Directories."));
     m_cmBackupName = make<QComboBox>(page, "cmBackupName");
-    m_cmBackupName->addItems({QStringLiteral("Task Name~Month-Day-Year~Hour-Minute"),
-                              QStringLiteral("Task Name~Day-Month-Year~Hour-Minute"),
-                              QStringLiteral("Task Name~Year-Month-Day~Hour-Minute"),
-                              QStringLiteral("Month-Day-Year~Hour-Minute~Task Name")});
+    for (const char* caption : kPatternCaptions) m_cmBackupName->addItem(QString::fromLatin1(caption));
     m_cmBackupName->view()->setMinimumWidth(210);
     m_lblBackupName = labelFor(page, "lblBackupName", QStringLiteral("N&ew Folder :"), m_cmBackupName);
     m_btnPassword = plainButton(page, "btnPassword", QStringLiteral("Pass&word"));
@@ -318,8 +316,7 @@ void TfrmWizard::buildStep4()
 
     m_gbSchedule = make<QGroupBox>(page, "GroupBox5", QStringLiteral("Schedule"));
     m_cmFrequency = make<QComboBox>(m_gbSchedule, "cmFrequency");
-    m_cmFrequency->addItems({QStringLiteral("Every day"), QStringLiteral("Every few days"),
-                             QStringLiteral("Every week"), QStringLiteral("Every month")});
+    for (const char* caption : kScheduleKindCaptions) m_cmFrequency->addItem(QString::fromLatin1(caption));
     auto* lblFrequency =
         labelFor(m_gbSchedule, "lblFrequency", QStringLiteral("Work &Frequence :"), m_cmFrequency);
     m_dtTime = make<QTimeEdit>(m_gbSchedule, "dtTime", QTime(12, 0, 0));

@@ -54,13 +54,6 @@ FrequencyLayout frequencyLayout(int scheduleKind)
     return layout;
 }
 
-std::string listFieldText(const std::vector<std::string>& entries)
-{
-    std::string text;
-    for (const auto& entry : entries) text += '"' + entry + "\" ";
-    return text;
-}
-
 std::vector<std::string> summaryLines(const WizardSummary& s)
 {
     static const char* const modeLines[] = {"Task Mode : Sync Task", "Task Mode : Backup Task",

@@ -26,10 +26,6 @@ FrequencyLayout frequencyLayout(int scheduleKind);
 /// The day names of the work-day list, Sunday first.
 std::vector<std::string> weekdayItems();
 
-/// A filter list as its display field shows it: every entry in double quotes followed by one
-/// blank; empty for an empty list.
-std::string listFieldText(const std::vector<std::string>& entries);
-
 /// What the summary step reports.
 struct WizardSummary {
     std::string taskName;
