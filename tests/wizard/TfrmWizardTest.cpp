@@ -613,48 +613,62 @@ private Q_SLOTS:
         QCOMPARE(h.child<QLabel>("lblFrequency")->buddy(), frequency);
     }
 
-    void weeklyTaskWithoutADayWritesMinusOne()
+    void scheduleBlockIsWrittenWithTheLogsAutomaticTime()
     {
-        WizardHarness h;
-        h.make();
-        h.buildTo(4);
-        h.click("rdScheduled");
-        h.child<QComboBox>("cmFrequency")->setCurrentIndex(2);
-        h.child<QTimeEdit>("dtTime")->setTime(QTime(21, 5, 33));
-        h.finish();
-        const Lines lines = h.taskLines();
-        QCOMPARE(Lines(lines.begin() + 8, lines.begin() + 15),
-                 (Lines{"7", "2", "21:05:33", "0", "-1", "0", "0"}));
-    }
-
-    void exceptionsAndTheDayOfTheMonthAreWritten()
-    {
-        WizardHarness h;
-        h.make();
-        h.buildTo(4);
-        h.click("rdScheduled");
-        h.child<QComboBox>("cmFrequency")->setCurrentIndex(3);
-        h.child<QComboBox>("cmWorkDay")->setCurrentIndex(14);
-        for (const char* day : {"chkExceptSu", "chkExceptTu", "chkExceptSa"}) h.click(day);
-        h.finish();
-        const Lines lines = h.taskLines();
-        // Su bit 0, Tu bit 2, Sa bit 6.
-        QCOMPARE(Lines(lines.begin() + 8, lines.begin() + 15),
-                 (Lines{"7", "3", "12:00:00", "0", "14", "69", "0"}));
-    }
-
-    void everyFewDaysMovesTheLogsAutomaticTimeBack()
-    {
-        WizardHarness h;
-        h.make();
-        h.buildTo(4);
-        h.click("rdScheduled");
-        h.child<QComboBox>("cmFrequency")->setCurrentIndex(1);
-        h.type("edInterval", "3");
-        h.finish();
-        QCOMPARE(h.taskLines().at(11), std::string("3"));
-        QCOMPARE(h.logLines().at(2), "Last operate time : " + kNow);
-        QCOMPARE(h.logLines().at(3), std::string("Last automatic operate time : 3/2/2010 14:07:09"));
+        struct Case {
+            const char* what;
+            int kind;
+            QTime time;
+            const char* interval;  // typed when not null
+            int workDay;           // chosen when not -1
+            std::vector<const char*> excepted;
+            Lines block;            // task file lines 8 to 14
+            std::string automatic;  // the log's automatic time
+        };
+        const Case cases[] = {
+            {"every week without a day picked",
+             2,
+             QTime(21, 5, 33),
+             nullptr,
+             -1,
+             {},
+             {"7", "2", "21:05:33", "0", "-1", "0", "0"},
+             kNow},
+            // Su bit 0, Tu bit 2, Sa bit 6.
+            {"every month on the 15th with exceptions",
+             3,
+             QTime(12, 0, 0),
+             nullptr,
+             14,
+             {"chkExceptSu", "chkExceptTu", "chkExceptSa"},
+             {"7", "3", "12:00:00", "0", "14", "69", "0"},
+             kNow},
+            {"every few days, interval 3: the log's automatic time three days back",
+             1,
+             QTime(12, 0, 0),
+             "3",
+             -1,
+             {},
+             {"7", "1", "12:00:00", "3", "0", "0", "0"},
+             "3/2/2010 14:07:09"},
+        };
+        for (const Case& c : cases) {
+            WizardHarness h;
+            h.make();
+            h.buildTo(4);
+            h.click("rdScheduled");
+            h.child<QComboBox>("cmFrequency")->setCurrentIndex(c.kind);
+            h.child<QTimeEdit>("dtTime")->setTime(c.time);
+            if (c.interval) h.type("edInterval", c.interval);
+            if (c.workDay >= 0) h.child<QComboBox>("cmWorkDay")->setCurrentIndex(c.workDay);
+            for (const char* day : c.excepted) h.click(day);
+            h.finish();
+            const Lines lines = h.taskLines();
+            QVERIFY2(lines.size() >= 15, c.what);
+            QCOMPARE(Lines(lines.begin() + 8, lines.begin() + 15), c.block);
+            QCOMPARE(h.logLines().at(2), "Last operate time : " + kNow);
+            QCOMPARE(h.logLines().at(3), "Last automatic operate time : " + c.automatic);
+        }
     }
 
     void intervalThatIsNoNumberWritesNothing()
