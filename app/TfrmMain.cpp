@@ -17,6 +17,7 @@
 #include "platform/MessageBox.h"
 #include "platform/qt/WindowPlacement.h"
 #include "tasks/TfrmNew.h"
+#include "tasks/TfrmProperty.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -33,6 +34,7 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace vantle {
 
@@ -64,6 +66,8 @@ QAction* makeAction(QObject* parent, const char* name, const QString& caption,
 TfrmMain::TfrmMain(MainServices services, QWidget* parent)
     : QMainWindow(parent), m_services(std::move(services))
 {
+    if (!m_services.folderChooser)
+        throw std::invalid_argument("The main window needs the task editors' folder chooser.");
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Vantle 2.0.1"));
     setWindowIcon(pictures::task());
@@ -459,8 +463,21 @@ void TfrmMain::Run1Click()
 
 void TfrmMain::fileViewDblClick()
 {
-    // The property dialog comes with the task editors; with or without a selection the
-    // pending-run list is rebuilt afterwards.
+    // With or without a selection the pending-run list is rebuilt afterwards; the task list
+    // and the details stay as they are.
+    if (!m_fileView->selectedItems().isEmpty()) {
+        const std::string name = selectedTask();
+        PropertyServices services{m_services.fs,       m_services.clock,          m_services.formats,
+                                  m_services.messages, *m_services.folderChooser, m_services.usbSource,
+                                  m_services.programFolder};
+        TfrmProperty dialog(std::move(services), taskFilePath(m_services.programFolder, name), this);
+        dialog.setWindowTitle(fromLocal("Property - " + name));
+        if (const QScreen* display = screen()) {
+            const QRect area = display->geometry();
+            dialog.move(area.x() + area.width() / 2 - 200, area.y() + area.height() / 2 - 250);
+        }
+        dialog.exec();
+    }
     RebuildPendingRuns();
 }
 

@@ -24,6 +24,7 @@ namespace vantle {
 
 class IClock;
 class IFileSystem;
+class IFolderChooser;
 class IInstanceGuard;
 class IMessageBox;
 class INewTaskEditors;
@@ -56,6 +57,8 @@ struct MainServices {
     std::function<void(int)> endProgram;
     /// The regional formats of the times in task and log files.
     RegionalFormats formats = {};
+    /// The folder browser of the task editors; required.
+    IFolderChooser* folderChooser = nullptr;
     /// The property dialog and the wizard, to which New hands a new task; none: New only
     /// rereads the task list.
     INewTaskEditors* newTaskEditors = nullptr;

@@ -107,11 +107,14 @@ int runProgram(VantleApplication& application)
                           QSystemTrayIcon::isSystemTrayAvailable(),
                           [](int code) { QCoreApplication::exit(code); },
                           formats};
-    // The editors of New. Their folder browser shows the sticks' folders through the drive map.
-    QtFolderChooser folders(drives);
+    // The folder browser of the task editors (Properties and New) shows the sticks' folders
+    // through the drive map.
+    QtFolderChooser folderChooser(drives);
+    services.folderChooser = &folderChooser;
+    // The editors of New.
     Random random(std::random_device{}());
     NewTaskEditors newTaskEditors(
-        WizardServices{*fs, clock, formats, messages, folders, *usbSource, random, *programFolder});
+        WizardServices{*fs, clock, formats, messages, folderChooser, *usbSource, random, *programFolder});
     services.newTaskEditors = &newTaskEditors;
 
     TfrmMain window(std::move(services));

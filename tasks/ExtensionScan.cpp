@@ -35,11 +35,14 @@ std::vector<std::string> scanExtensions(const IFileSystem& fs, const std::string
         }
         const SearchRec& entry = top.entries[top.next++];
         if (entry.name == "." || entry.name == "..") continue;
-        if ((entry.attr & faDirectory) == 0) {
+        // Folders and files as a run's selection tells them apart: a link is never entered, and
+        // like any other entry that is no folder it counts with its extension.
+        const bool folder = (entry.attr & faDirectory) != 0 && (entry.attr & faReparsePoint) == 0;
+        if (!folder) {
             // The extension as a run's filter sees it, so a ticked item matches its files.
             std::string extension = extensionOf(entry.name);
             if (seen.insert(extension).second) found.push_back(std::move(extension));
-        } else if (includeSubfolders && (entry.attr & faReparsePoint) == 0) {
+        } else if (includeSubfolders) {
             enter(top.folder + entry.name + '\\');  // `top` is not used after this
         }
     }

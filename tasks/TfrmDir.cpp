@@ -1,11 +1,11 @@
 #include "tasks/TfrmDir.h"
 
 #include "platform/qt/LocalText.h"
+#include "tasks/EditorButtons.h"
 #include "tasks/FolderTree.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
@@ -132,21 +132,13 @@ TfrmDir::TfrmDir(const IFileSystem& fs, const std::string& source, bool includeS
     m_treeView1->setModel(m_model);
     m_label1->setBuddy(m_treeView1);
 
-    m_btnOK = new QPushButton(QStringLiteral("&OK"), this);
-    m_btnOK->setObjectName(QStringLiteral("btnOK"));
-    m_btnOK->setToolTip(QStringLiteral("Save list and exit"));
-    m_btnOK->setDefault(true);
-    m_btnCancel = new QPushButton(QStringLiteral("&Cancel"), this);
-    m_btnCancel->setObjectName(QStringLiteral("btnCancel"));
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(m_btnOK);
-    buttons->addWidget(m_btnCancel);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_label1);
     layout->addWidget(m_treeView1, 1);
-    layout->addLayout(buttons);
+    const EditorButtons buttons = addEditorButtons(this, layout);
+    m_btnOK = buttons.ok;
+    m_btnCancel = buttons.cancel;
+    m_btnOK->setToolTip(QStringLiteral("Save list and exit"));
     resize(360, 420);
 
     connect(m_btnOK, &QPushButton::clicked, this, &TfrmDir::btnOKClick);

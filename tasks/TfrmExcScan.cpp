@@ -1,9 +1,9 @@
 #include "tasks/TfrmExcScan.h"
 
 #include "platform/qt/LocalText.h"
+#include "tasks/EditorButtons.h"
 #include "tasks/ExtensionScan.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -29,20 +29,12 @@ TfrmExcScan::TfrmExcScan(const IFileSystem& fs, const std::string& source, bool 
     m_lstExc->setUniformItemSizes(true);
     m_label1->setBuddy(m_lstExc);
 
-    m_btnOK = new QPushButton(QStringLiteral("&OK"), this);
-    m_btnOK->setObjectName(QStringLiteral("btnOK"));
-    m_btnOK->setDefault(true);
-    m_btnCancel = new QPushButton(QStringLiteral("&Cancel"), this);
-    m_btnCancel->setObjectName(QStringLiteral("btnCancel"));
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(m_btnOK);
-    buttons->addWidget(m_btnCancel);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_label1);
     layout->addWidget(m_lstExc, 1);
-    layout->addLayout(buttons);
+    const EditorButtons buttons = addEditorButtons(this, layout);
+    m_btnOK = buttons.ok;
+    m_btnCancel = buttons.cancel;
     resize(300, 360);
 
     connect(m_btnOK, &QPushButton::clicked, this, &TfrmExcScan::btnOKClick);

@@ -3,12 +3,12 @@
 #include "platform/FileSystem.h"
 #include "platform/MessageBox.h"
 #include "platform/qt/LocalText.h"
+#include "tasks/EditorButtons.h"
 #include "tasks/NewTaskEditors.h"
 #include "tasks/NewTaskName.h"
 #include "tasks/TaskFile.h"
 
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -47,24 +47,15 @@ TfrmNew::TfrmNew(IFileSystem& fs, IMessageBox& messages, std::string programFold
     choices->addWidget(m_rbExpress);
     choices->addWidget(m_rbWizard);
 
-    // Enter confirms and Escape cancels, wherever the focus is.
-    m_btnOK = new QPushButton(QStringLiteral("&OK"), this);
-    m_btnOK->setObjectName(QStringLiteral("btnOK"));
-    m_btnOK->setDefault(true);
-    m_btnCancel = new QPushButton(QStringLiteral("&Cancel"), this);
-    m_btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    m_btnCancel->setAutoDefault(false);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(m_btnOK);
-    buttons->addWidget(m_btnCancel);
-
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_label);
     layout->addWidget(m_edit1);
     layout->addWidget(m_radioGroup1);
-    layout->addLayout(buttons);
+    // Enter confirms and Escape cancels, wherever the focus is.
+    const EditorButtons buttons = addEditorButtons(this, layout);
+    m_btnOK = buttons.ok;
+    m_btnCancel = buttons.cancel;
+    m_btnCancel->setAutoDefault(false);
     setMinimumWidth(320);
 
     setTabOrder(m_edit1, m_rbExpress);

@@ -2,9 +2,9 @@
 
 #include "platform/MessageBox.h"
 #include "platform/qt/LocalText.h"
+#include "tasks/EditorButtons.h"
 
 #include <QCheckBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -59,17 +59,10 @@ TfrmPW::TfrmPW(IMessageBox& messages, std::string password, QWidget* parent)
     m_checkBox1->setObjectName(QStringLiteral("CheckBox1"));
     layout->addWidget(m_checkBox1);
 
-    m_button1 = new QPushButton(QStringLiteral("&OK"), this);
-    m_button1->setObjectName(QStringLiteral("Button1"));
-    m_button1->setDefault(true);
-    m_button2 = new QPushButton(QStringLiteral("&Cancel"), this);
-    m_button2->setObjectName(QStringLiteral("Button2"));
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(m_button1);
-    buttons->addWidget(m_button2);
     layout->addSpacing(6);
-    layout->addLayout(buttons);
+    const EditorButtons buttons = addEditorButtons(this, layout, "Button1", "Button2");
+    m_button1 = buttons.ok;
+    m_button2 = buttons.cancel;
     setMinimumWidth(280);
 
     connect(m_checkBox1, &QCheckBox::clicked, this, &TfrmPW::CheckBox1Click);

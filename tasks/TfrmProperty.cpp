@@ -4,6 +4,7 @@
 #include "platform/FolderChooser.h"
 #include "platform/MessageBox.h"
 #include "platform/qt/LocalText.h"
+#include "tasks/EditorButtons.h"
 #include "tasks/EditorTexts.h"
 #include "tasks/TfrmDir.h"
 #include "tasks/TfrmExcScan.h"
@@ -121,16 +122,11 @@ TfrmProperty::TfrmProperty(PropertyServices services, std::string taskFilePath, 
     buildFileTab();
     buildScheduleTab();
 
-    m_btnOK = named(new QPushButton(QStringLiteral("&OK"), this), "btnOK");
-    m_btnOK->setDefault(true);
-    m_btnCancel = named(new QPushButton(QStringLiteral("&Cancel"), this), "btnCancel");
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(m_btnOK);
-    buttons->addWidget(m_btnCancel);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_pages);
-    layout->addLayout(buttons);
+    const EditorButtons buttons = addEditorButtons(this, layout);
+    m_btnOK = buttons.ok;
+    m_btnCancel = buttons.cancel;
     chainTabOrder();
 
     connect(m_btnOK, &QPushButton::clicked, this, &TfrmProperty::btnOKClick);
@@ -186,15 +182,9 @@ void TfrmProperty::buildModeTab()
     layout->addLayout(name);
     layout->addStretch();
 
-    connect(m_rbSync, &QRadioButton::toggled, this, [this](bool on) {
-        if (on) rbSyncClick();
-    });
-    connect(m_rbBack, &QRadioButton::toggled, this, [this](bool on) {
-        if (on) rbBackClick();
-    });
-    connect(m_rbZip, &QRadioButton::toggled, this, [this](bool on) {
-        if (on) rbZipClick();
-    });
+    whenChosen(m_rbSync, &TfrmProperty::rbSyncClick);
+    whenChosen(m_rbBack, &TfrmProperty::rbBackClick);
+    whenChosen(m_rbZip, &TfrmProperty::rbZipClick);
     connect(m_btnPW, &QPushButton::clicked, this, &TfrmProperty::btnPWClick);
 }
 
@@ -357,14 +347,17 @@ void TfrmProperty::buildScheduleTab()
     layout->addWidget(m_groupBox2);
     layout->addStretch();
 
-    connect(m_radioButton1, &QRadioButton::toggled, this, [this](bool on) {
-        if (on) RadioButton1Click();
-    });
-    connect(m_radioButton2, &QRadioButton::toggled, this, [this](bool on) {
-        if (on) RadioButton2Click();
-    });
+    whenChosen(m_radioButton1, &TfrmProperty::RadioButton1Click);
+    whenChosen(m_radioButton2, &TfrmProperty::RadioButton2Click);
     // Only the user's choice of a kind reshapes the day controls; loading sets them itself.
     connect(m_timeCombo, &QComboBox::activated, this, &TfrmProperty::TimeComboChange);
+}
+
+void TfrmProperty::whenChosen(QRadioButton* button, void (TfrmProperty::*handler)())
+{
+    connect(button, &QRadioButton::toggled, this, [this, handler](bool on) {
+        if (on) (this->*handler)();
+    });
 }
 
 void TfrmProperty::chainTabOrder()

@@ -94,6 +94,8 @@ private:
     void buildFileTab();
     void buildScheduleTab();
     void chainTabOrder();
+    /// Calls `handler` whenever `button` becomes the chosen one of its group.
+    void whenChosen(QRadioButton* button, void (TfrmProperty::*handler)());
     void FormCreate();
     void apply(const TaskReadResult& read);
     void applySchedule(const TaskDefinition& d);

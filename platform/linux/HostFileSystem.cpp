@@ -854,24 +854,12 @@ public:
 
     bool copyFile(const std::string& from, const std::string& to, bool failIfExists) override
     {
-        const auto hostFrom = m_drives.toHost(from);
-        const auto hostTo = m_drives.toHost(to);
-        if (!hostFrom || !hostTo)
-            return false;
-        CopyJob job(*this, *hostFrom, *hostTo);
-        job.prepare();
-        return job.finish(failIfExists ? Replace::Never : Replace::Always);
+        return copy(from, to, failIfExists ? Replace::Never : Replace::Always);
     }
 
     bool copyNewerFile(const std::string& from, const std::string& to) override
     {
-        const auto hostFrom = m_drives.toHost(from);
-        const auto hostTo = m_drives.toHost(to);
-        if (!hostFrom || !hostTo)
-            return false;
-        CopyJob job(*this, *hostFrom, *hostTo);
-        job.prepare();
-        return job.finish(Replace::WhenNotNewer);
+        return copy(from, to, Replace::WhenNotNewer);
     }
 
     bool concurrentCopies() const override { return true; }
@@ -1147,6 +1135,17 @@ private:
     /// when prepare() did not get to write.
     /// When a copy replaces an existing destination.
     enum class Replace { Never, Always, WhenNotNewer };
+
+    bool copy(const std::string& from, const std::string& to, Replace replace)
+    {
+        const auto hostFrom = m_drives.toHost(from);
+        const auto hostTo = m_drives.toHost(to);
+        if (!hostFrom || !hostTo)
+            return false;
+        CopyJob job(*this, *hostFrom, *hostTo);
+        job.prepare();
+        return job.finish(replace);
+    }
 
     class CopyJob {
     public:

@@ -11,6 +11,7 @@
 #include "tests/usb/UsbTestSupport.h"
 #include "usb/UsbDevices.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
@@ -21,6 +22,7 @@
 #include <QToolButton>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 namespace vantle {
@@ -56,6 +58,7 @@ struct Harness {
                               shell,         runs,
                               folders.usb(), folders.programFolder(),
                               false,         [this](int code) { endings.push_back(code); }};
+        services.folderChooser = &folderChooser;
         window = std::make_unique<TfrmMain>(std::move(services));
         return *window;
     }
@@ -102,9 +105,20 @@ struct Harness {
     test::FakeInstanceGuard instance;
     test::RecordingShell shell;
     test::RecordingRunStarter runs;
+    ScriptedFolderChooser folderChooser;
     std::vector<int> endings;
     std::unique_ptr<TfrmMain> window;
 };
+
+/// Runs `command`, which opens the selected task's property dialog, and cancels the dialog.
+void cancelProperties(const std::function<void()>& command)
+{
+    test::ModalHandler handler([](QWidget* dialog) {
+        if (auto* cancel = dialog->findChild<QAbstractButton*>(QStringLiteral("btnCancel"))) cancel->click();
+    });
+    command();
+    QVERIFY(handler.handled());
+}
 
 }  // namespace
 
@@ -238,7 +252,7 @@ void TfrmMainRunTest::statusBarShowsThePendingRunsAndKeepsTheText()
     // The list empties at the next rebuild (both times have passed): the last text stays.
     h.clock.setNow(at(1, 11, 0));
     h.select(QStringLiteral("Early"));
-    h.child<QAction>("Properties1")->trigger();
+    cancelProperties([&h] { h.child<QAction>("Properties1")->trigger(); });
     QCOMPARE(h.pending(), std::size_t{0});
     window.Timer1Timer();
     QCOMPARE(status->currentMessage(), text);
@@ -266,7 +280,7 @@ void TfrmMainRunTest::pendingRunsAreRebuiltAtStartUpAndAfterNewAndProperties()
     // After A's time, Properties on the selected task rebuilds without it.
     h.clock.setNow(at(1, 10, 15));
     h.select(QStringLiteral("A"));
-    h.child<QToolButton>("ToolButton5")->click();
+    cancelProperties([&h] { h.child<QToolButton>("ToolButton5")->click(); });
     QCOMPARE(h.pending(), std::size_t{1});
     QCOMPARE(window.scheduler()->pendingRuns()[0].taskFile, h.folders.taskFile("B"));
     QVERIFY(h.messages.shown().empty());

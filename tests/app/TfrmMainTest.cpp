@@ -9,12 +9,15 @@
 #include "platform/Digest.h"
 #include "platform/fakes/Fakes.h"
 #include "tasks/TfrmNew.h"
+#include "tasks/TfrmProperty.h"
+#include "tests/support/TaskFileText.h"
 #include "tests/support/ProgramFolder.h"
 #include "tests/app/WindowTestSupport.h"
 #include "tests/usb/UsbTestSupport.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -31,6 +34,7 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include <functional>
 #include <memory>
 
 namespace vantle {
@@ -57,6 +61,7 @@ struct Harness {
                               shell,         runs,
                               usb,           folder.windows(),
                               trayAvailable, [this](int code) { endings.push_back(code); }};
+        services.folderChooser = &folderChooser;
         services.newTaskEditors = newTaskEditors;
         window = std::make_unique<TfrmMain>(std::move(services));
         return *window;
@@ -120,6 +125,7 @@ struct Harness {
     test::RecordingShell shell;
     test::RecordingRunStarter runs;
     FakeUsbSource usb;
+    ScriptedFolderChooser folderChooser;
     std::vector<int> endings;
     INewTaskEditors* newTaskEditors = nullptr;
     std::unique_ptr<TfrmMain> window;
@@ -165,6 +171,7 @@ private Q_SLOTS:
     void viewLogWithoutLogFileShowsTheMessage();
     void viewLogShowsTheWholeLog();
     void deleteRemovesTheTaskAndNotesUsbIdentity();
+    void propertiesEditsTheSelectedTask();
     void newListsTheTaskThatTheEditorWrote();
     void newCreatesATaskThroughTheWizardThatRuns();
     void expressSetupReplacesAnOldTaskOnlyWhenConfirmed();
@@ -621,10 +628,9 @@ void TfrmMainTest::newCreatesATaskThroughTheWizardThatRuns()
     h.folder.write("Task/save.dat", kDesignSaveDat);
     h.folder.makeFolder("src");
     h.folder.makeFolder("dst");
-    ScriptedFolderChooser folders;
     Random random(1);
-    NewTaskEditors editors(
-        WizardServices{h.folder.fs(), h.clock, {}, h.messages, folders, h.usb, random, h.folder.windows()});
+    NewTaskEditors editors(WizardServices{h.folder.fs(), h.clock, {}, h.messages, h.folderChooser, h.usb, random,
+                                          h.folder.windows()});
     h.newTaskEditors = &editors;
     TfrmMain& window = h.make();
     QVERIFY(window.FormCreate());
@@ -678,11 +684,10 @@ void TfrmMainTest::expressSetupReplacesAnOldTaskOnlyWhenConfirmed()
         h.folder.write("Log/Docs.log", oldLog);
         h.folder.makeFolder("src");
         h.folder.makeFolder("dst");
-        ScriptedFolderChooser folders;
-        folders.queue(h.folder.win("src"));
+        h.folderChooser.queue(h.folder.win("src"));
         Random random(1);
-        NewTaskEditors editors(
-            WizardServices{h.folder.fs(), h.clock, {}, h.messages, folders, h.usb, random, h.folder.windows()});
+        NewTaskEditors editors(WizardServices{h.folder.fs(), h.clock, {}, h.messages, h.folderChooser, h.usb,
+                                              random, h.folder.windows()});
         h.newTaskEditors = &editors;
         TfrmMain& window = h.make();
         QVERIFY(window.FormCreate());
@@ -733,6 +738,62 @@ void TfrmMainTest::expressSetupReplacesAnOldTaskOnlyWhenConfirmed()
                                                     "\r\nLast operate time : " + now +
                                                     "\r\nLast automatic operate time : " + now + "\r\n0\r\n");
     }
+}
+
+void TfrmMainTest::propertiesEditsTheSelectedTask()
+{
+    Harness h;
+    h.folder.write("Task/save.dat", kDesignSaveDat);
+    test::TaskFileText task;  // a manual Sync task, from and to folders that exist
+    task.source = h.folder.win("Log");
+    task.target = h.folder.win("Task");
+    h.folder.write("Task/Docs.tsk", task.text());
+    TfrmMain& window = h.make();
+    QVERIFY(window.FormCreate());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QRect screen = window.screen()->geometry();
+    const QPoint place(screen.x() + screen.width() / 2 - 200, screen.y() + screen.height() / 2 - 250);
+
+    // Every way in opens the dialog on the selected task, at its place and with its caption.
+    const std::pair<const char*, std::function<void()>> ways[] = {
+        {"tool bar", [&h] { h.child<QToolButton>("ToolButton5")->click(); }},
+        {"main menu", [&h] { h.child<QAction>("Properties1")->trigger(); }},
+        {"task list menu", [&h] { h.child<QAction>("Properties2")->trigger(); }},
+        {"double click",
+         [&h] {
+             const QPoint spot = h.fileView()->visualItemRect(h.item(QStringLiteral("Docs"))).center();
+             QTest::mouseDClick(h.fileView()->viewport(), Qt::LeftButton, {}, spot);
+         }},
+    };
+    h.clickTask(QStringLiteral("Docs"));
+    const QStringList details = h.rows();
+    for (const auto& [way, open] : ways) {
+        test::ModalHandler handler([&](QWidget* modal) {
+            auto* dialog = qobject_cast<TfrmProperty*>(modal);
+            QVERIFY2(dialog, way);
+            QCOMPARE(dialog->windowTitle(), QStringLiteral("Property - Docs"));
+            QCOMPARE(dialog->pos(), place);
+            QVERIFY(dialog->existingTask());
+            dialog->findChild<QCheckBox*>(QStringLiteral("CheckBox1"))->setChecked(false);
+            dialog->btnOKClick();
+        });
+        open();
+        QVERIFY2(handler.handled(), way);
+        QVERIFY(h.messages.shown().empty());
+        // Written through the dialog: line 3 is the subfolder box just cleared.
+        QVERIFY2(h.folder.read("Task/Docs.tsk").find("\r\n0\r\n-1\r\n0\r\n0\r\n0\r\n") != std::string::npos,
+                 way);
+        h.folder.write("Task/Docs.tsk", task.text());
+    }
+    // The details are not refreshed.
+    QCOMPARE(h.rows(), details);
+
+    // Nothing selected: no dialog.
+    h.press(Qt::LeftButton, h.emptySpot());
+    QVERIFY(h.fileView()->selectedItems().isEmpty());
+    window.fileViewDblClick();
+    QVERIFY(!QApplication::activeModalWidget());
 }
 
 void TfrmMainTest::helpCommandsOpenTheHelpFileAndHomePage()

@@ -138,6 +138,18 @@ private Q_SLOTS:
         std::filesystem::permissions(tree.host("src/readonly.dir"), std::filesystem::perms::owner_all);
     }
 
+    void aLinkCountsWithItsExtensionAndIsNotEntered()
+    {
+        // A run never enters a link and filters it by its name's extension: the chooser offers
+        // the same.
+        test::SourceTree tree;
+        tree.files({"target.dir/inner.rs"});
+        std::filesystem::create_directories(tree.host("src"));
+        std::filesystem::create_directory_symlink(tree.host("target.dir"), tree.host("src/linked.dir"));
+        TfrmExcScan dialog(tree.fs(), tree.win("src"), true, {});
+        QCOMPARE(items(dialog), Strings{".dir"});
+    }
+
     void ticksRestoredAndTheListInItemOrder()
     {
         test::SourceTree tree;
