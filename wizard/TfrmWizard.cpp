@@ -11,6 +11,7 @@
 #include "usb/TfrmBid.h"
 #include "usb/UsbStorage.h"
 #include "wizard/WizardFinish.h"
+#include "wizard/WizardPicture.h"
 #include "wizard/WizardRules.h"
 
 #include <QCheckBox>
@@ -72,6 +73,7 @@ void TfrmWizard::btnCloseClick() { reject(); }
 void TfrmWizard::PageControl1Change(int index)
 {
     if (index < 0) return;
+    m_picture->setPixmap(wizardPicture(m_picture->size(), index + 1));
     m_btnPrev->setEnabled(index > 0);
     m_btnNext->setText(index == kStep6 ? QStringLiteral("&Finish") : QStringLiteral("&Next>"));
     if (index == kStep2) showStep2();

@@ -103,7 +103,7 @@ TfrmWizard::TfrmWizard(WizardServices services, std::string taskName, QWidget* p
     setModal(true);
 
     m_picture = make<QLabel>(this, "Image1");
-    m_picture->setPixmap(wizardPicture(QSize(kPictureWidth, kPictureHeight)));
+    m_picture->setPixmap(wizardPicture(QSize(kPictureWidth, kPictureHeight), 1));
     m_picture->setFixedSize(kPictureWidth, kPictureHeight);
     m_picture->setAlignment(Qt::AlignTop);
 

@@ -9,7 +9,7 @@
 
 namespace vantle {
 
-QPixmap wizardPicture(QSize size)
+QPixmap wizardPicture(QSize size, int currentStep)
 {
     const double width = size.width();
     const double height = size.height();
@@ -61,7 +61,7 @@ QPixmap wizardPicture(QSize size)
     for (int step = 0; step < 6; ++step) {
         const QRectF dot(stops[static_cast<std::size_t>(step)] - QPointF(10, 10), QSizeF(20, 20));
         p.setPen(QPen(pictures::navy(), 1.5));
-        p.setBrush(step == 0 ? pictures::folder() : QColor(Qt::white));
+        p.setBrush(step + 1 == currentStep ? pictures::folder() : QColor(Qt::white));
         p.drawEllipse(dot);
         p.drawText(dot, Qt::AlignCenter, QString::number(step + 1));
     }

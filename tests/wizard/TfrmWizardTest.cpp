@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QListView>
 #include <QListWidget>
@@ -121,17 +122,24 @@ private Q_SLOTS:
     {
         WizardHarness h;
         TfrmWizard& wizard = h.make();
+        // The picture marks the step shown.
+        const auto picture = [&h] { return h.child<QLabel>("Image1")->pixmap().toImage(); };
+        const QImage onStep1 = picture();
         h.next();
         QCOMPARE(wizard.stepCount(), 2);
         QCOMPARE(h.current(), 1);
         QVERIFY(h.child<QPushButton>("btnPrev")->isEnabled());
+        const QImage onStep2 = picture();
+        QVERIFY(onStep2 != onStep1);
         h.type("edSource", h.source());
         h.prev();
         QCOMPARE(h.current(), 0);
         QVERIFY(!h.child<QPushButton>("btnPrev")->isEnabled());
+        QCOMPARE(picture(), onStep1);
         // Going forward again reuses the step and what it holds.
         h.next();
         QCOMPARE(wizard.stepCount(), 2);
+        QCOMPARE(picture(), onStep2);
         QCOMPARE(h.child<QLineEdit>("edSource")->text().toStdString(), h.source());
         h.buildTo(6);
         QCOMPARE(wizard.stepCount(), 6);
