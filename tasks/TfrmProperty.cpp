@@ -1,5 +1,6 @@
 #include "tasks/TfrmProperty.h"
 
+#include "formats/TaskFormat.h"
 #include "platform/FileSystem.h"
 #include "platform/FolderChooser.h"
 #include "platform/MessageBox.h"
@@ -730,7 +731,7 @@ void TfrmProperty::btnOKClick()
     // A target typed as a host path is stored in its Windows form, as a chosen one is.
     const std::string target = m_services.folders.typedFolder(toLocal(m_labeledEdit2->text()));
     m_labeledEdit2->setText(fromLocal(target));
-    if (!m_services.fs.directoryExists(target) && target.compare(0, 3, "USB") != 0) {
+    if (!m_services.fs.directoryExists(target) && !inUsbForm(target)) {
         const MsgAnswer create =
             m_services.messages.show("folder :\"" + target + "\" did not exist, do you want to create it?",
                                      "error", MsgKind::Plain, MsgButtons::YesNo);

@@ -1,5 +1,6 @@
 #include "wizard/WizardFinish.h"
 
+#include "formats/TaskFormat.h"
 #include "platform/FileSystem.h"
 #include "platform/MessageBox.h"
 #include "tasks/TaskFile.h"
@@ -27,7 +28,7 @@ FinishOutcome finishWizard(WizardFinishServices& services, const std::string& ta
     }
 
     const std::string& target = definition.target;
-    if (!services.fs.directoryExists(target) && target.compare(0, 3, "USB") != 0) {
+    if (!services.fs.directoryExists(target) && !inUsbForm(target)) {
         const std::string question = "folder :\"" + target + "\" did not exist, do you want to create it?";
         if (services.messages.show(question, "error", MsgKind::Question, MsgButtons::YesNo) != MsgAnswer::Yes)
             return FinishOutcome::Stay;

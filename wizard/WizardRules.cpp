@@ -1,5 +1,6 @@
 #include "wizard/WizardRules.h"
 
+#include "formats/TaskFormat.h"
 #include "platform/MessageBox.h"
 #include "tasks/TaskFile.h"
 
@@ -90,7 +91,7 @@ TargetChoice chooseTarget(bool folderOnUsb, bool usbTask, IMessageBox& messages)
     TargetChoice choice;
     if (folderOnUsb) {
         choice.setIdentity = true;
-        choice.identity = "usb";
+        choice.identity = AnyUsbIdentity;
         if (usbTask) {
             choice.takePath = true;
         } else if (messages.show("This is a local task. Do you want to change it as a USB task?",
@@ -104,7 +105,7 @@ TargetChoice chooseTarget(bool folderOnUsb, bool usbTask, IMessageBox& messages)
     if (!usbTask) {
         choice.takePath = true;
         choice.setIdentity = true;
-        choice.identity = "0";
+        choice.identity = LocalTaskIdentity;
     } else if (messages.show("This is a USB task. Do you want to change it as a local task?",
                              "You choose a local drive as target drive.", MsgKind::Question,
                              MsgButtons::YesNo) == MsgAnswer::Yes) {
