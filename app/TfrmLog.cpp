@@ -1,5 +1,9 @@
 #include "app/TfrmLog.h"
 
+#include "app/LogLineView.h"
+#include "platform/LineFile.h"
+#include "platform/qt/LocalText.h"
+
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -8,18 +12,28 @@
 
 namespace vantle {
 
-TfrmLog::TfrmLog(const QString& path, const QString& text, QWidget* parent) : QDialog(parent)
+TfrmLog::TfrmLog(const QString& path, std::string bytes, QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmLog"));
     setWindowTitle(path);
     resize(444, 308);
 
-    m_memo = new QPlainTextEdit(this);
+    if (bytes.size() <= kEditableLimit) {
+        QStringList lines;
+        for (const auto& line : splitLines(bytes))
+            lines << fromLocal(line);
+        auto* memo = new QPlainTextEdit(this);
+        memo->setLineWrapMode(QPlainTextEdit::NoWrap);
+        memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        memo->setPlainText(lines.join(QLatin1Char('\n')));
+        m_memo = memo;
+    } else {
+        auto* view = new LogLineView(this);
+        view->setBytes(std::move(bytes));
+        m_memo = view;
+    }
     m_memo->setObjectName(QStringLiteral("Memo1"));
-    m_memo->setLineWrapMode(QPlainTextEdit::NoWrap);
-    m_memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    m_memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    m_memo->setPlainText(text);
 
     auto* panel = new QWidget(this);
     panel->setObjectName(QStringLiteral("Panel1"));

@@ -491,10 +491,7 @@ void TfrmMain::Viewlog1Click()
         m_services.messages.show("There is no corresp log file");
         return;
     }
-    QStringList lines;
-    for (const auto& line : splitLines(content))
-        lines << fromLocal(line);
-    TfrmLog log(fromLocal(path), lines.join(QLatin1Char('\n')), this);
+    TfrmLog log(fromLocal(path), std::move(content), this);
     if (const QScreen* display = screen()) {
         QRect place = log.frameGeometry();
         place.moveCenter(display->geometry().center());

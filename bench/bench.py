@@ -2,7 +2,7 @@
 """Vantle's benchmark: Sync, Backup and Zip Backup runs of vantle-cli side by side with the
 peer tools on deterministic corpora. Run by hand (as root for the loop-mounted work area):
 
-    bench/run [--build build-release] [--rounds 3] [--only sync,backup,zip,window]
+    bench/run [--build build-release] [--rounds 3] [--only sync,backup,zip,window,large]
 
 It prints one table: wall time, CPU time, peak memory and archive size, each with its ratio
 to the peer measured in the same run.
@@ -44,6 +44,18 @@ def make_small(root, rng):
             size = rng.randint(200, 8000)
             start = rng.randint(0, len(pool) - size)
             (folder / ("file%02d.txt" % f)).write_bytes(pool[start:start + size])
+
+
+def make_large(root, rng):
+    """200,000 small files in 2,000 folders."""
+    pool = text_block(rng, 4 << 20)
+    for d in range(2000):
+        folder = root / ("dir%04d" % d)
+        folder.mkdir(parents=True)
+        for f in range(100):
+            size = rng.randint(100, 3000)
+            start = rng.randint(0, len(pool) - size)
+            (folder / ("file%03d.txt" % f)).write_bytes(pool[start:start + size])
 
 
 def make_big(root, rng):
@@ -160,7 +172,7 @@ def main():
     parser.add_argument("--build", default=str(Path(__file__).resolve().parent.parent / "build-release"))
     parser.add_argument("--work", default="/var/tmp/vantle-bench")
     parser.add_argument("--rounds", type=int, default=3)
-    parser.add_argument("--only", default="sync,backup,zip,window")
+    parser.add_argument("--only", default="sync,backup,zip,window,large")
     args = parser.parse_args()
     cli = Path(args.build) / "bin" / "vantle-cli"
     if not cli.exists():
@@ -178,6 +190,12 @@ def main():
         (corpus / ".done").write_text("ok")
         print("corpora made in %.0f s" % (time.time() - started))
     only = set(args.only.split(","))
+    if "large" in only and not (corpus / ".large-done").exists():
+        shutil.rmtree(corpus / "large", ignore_errors=True)
+        started = time.time()
+        make_large(corpus / "large", random.Random(4))
+        (corpus / ".large-done").write_text("ok")
+        print("200,000-file corpus made in %.0f s" % (time.time() - started))
     table = Table()
     stamp = str(int(time.time()))
     program = out / ("program-" + stamp)
@@ -292,6 +310,43 @@ def main():
                           ("zip small, 20,000 files", "zip")):
             table.add("run window: " + case, "silent run (vantle-cli)", runs["silent " + key])
             table.add("run window: " + case, "vantle run window", runs["window " + key])
+    if "large" in only:
+        # 200,000 files beside the 20,000 of the sync case: first copy, then nothing to do with
+        # the log that the first copy grew and with a fresh one, then View log of the grown log.
+        viewer = Path(args.build) / "bin" / "vantle-view-log"
+        src = corpus / "large"
+        drop_caches_warm(src)
+        runs = {key: [] for key in ("rsync first", "first", "rsync idle", "idle grown", "idle fresh", "view")}
+        log_size = 0
+        for r in range(args.rounds):
+            target = fresh("lrsync%d" % r)
+            runs["rsync first"].append(measure(["rsync", "-a", str(src) + "/", str(target) + "/"]))
+            runs["rsync idle"].append(measure(["sh", "-c", 'rsync -a -u "$0/" "$1/" && rsync -a -u "$1/" "$0/"',
+                                               str(src), str(target)]))
+            clean_up()
+            target = fresh("lsync%d" % r)
+            name = "large%d" % r
+            write_task(program, name, 0, src, target)
+            runs["first"].append(measure([str(cli), "--program-folder", str(program), "run", name]))
+            runs["idle grown"].append(measure([str(cli), "--program-folder", str(program), "run", name]))
+            log = program / "Log" / (name + ".log")
+            log_size = log.stat().st_size
+            env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
+            os.sync()
+            proc = subprocess.run(["/usr/bin/time", "-f", "%e %U %S %M", "-o", "/dev/stderr", str(viewer), str(log)],
+                                  env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+            wall, user, system, peak = proc.stderr.strip().splitlines()[-1].split()
+            runs["view"].append((float(wall), float(user) + float(system), int(peak)))
+            write_task(program, name, 0, src, target)  # a fresh log
+            runs["idle fresh"].append(measure([str(cli), "--program-folder", str(program), "run", name]))
+            clean_up()
+        table.add("first copy, 200,000 files", "rsync -a", runs["rsync first"])
+        table.add("first copy, 200,000 files", "vantle Sync", runs["first"])
+        table.add("nothing to do, 200,000 files", "rsync -a -u both ways", runs["rsync idle"])
+        table.add("nothing to do, 200,000 files", "vantle Sync, grown log", runs["idle grown"])
+        table.add("nothing to do, 200,000 files", "vantle Sync, fresh log", runs["idle fresh"])
+        table.add("View log of the grown log (%.1f MiB)" % (log_size / 1048576.0), "vantle log viewer",
+                  runs["view"], log_size)
     shutil.rmtree(program, ignore_errors=True)
     table.show()
 

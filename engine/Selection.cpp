@@ -369,22 +369,27 @@ void FileSelection::walkFrom(const std::string& root, Sink sink) const
             // No thread to be had: every folder is searched in its turn.
         }
     }
-    walk(root, sink, nullptr, leftOut);
+    walk(root, sink, nullptr, leftOut, true);
 }
 
 void FileSelection::walk(const std::string& root, const Sink& sink, FolderSearch* searched,
-                         const std::vector<std::string>& leftOut) const
+                         const std::vector<std::string>& leftOut, bool top) const
 {
     const std::string base = withBackslash(root);
     std::vector<SearchRec> entries;
     FolderInfo folder;
+    bool found = true;
     if (searched) {
         sink.ahead->take(*searched);
-        if (!searched->found)
-            return;
+        found = searched->found;
         entries = std::move(searched->entries);
         folder = searched->folder;
-    } else if (sink.index ? !m_fs.searchFolder(base + "*.*", entries, folder) : !m_fs.findFiles(base + "*.*", entries)) {
+    } else {
+        found = sink.index ? m_fs.searchFolder(base + "*.*", entries, folder) : m_fs.findFiles(base + "*.*", entries);
+    }
+    if (!found) {
+        if (!top && sink.unreadable && m_fs.directoryExists(root))  // not gone since its parent's search
+            sink.unreadable->push_back(root);
         return;
     }
     // Every folder that the walk will enter is handed to the helper first, in walk order.
@@ -432,7 +437,7 @@ void FileSelection::walk(const std::string& root, const Sink& sink, FolderSearch
             }
         }
         if (m_includeSubfolders && countsAsFolder)
-            walk(path, sink, sink.ahead ? subfolders[nextSubfolder++].get() : nullptr, leftOut);
+            walk(path, sink, sink.ahead ? subfolders[nextSubfolder++].get() : nullptr, leftOut, false);
     }
     if (sink.index)
         sink.index->folderSearched(base.substr(0, base.size() - 1), folder, std::move(entries));
@@ -474,7 +479,9 @@ SideSelection FileSelection::selectSide(const std::string& root, const Selection
     // two separate walks, for half the directory searches.
     std::vector<std::string> folders;
     std::vector<std::string> files;
+    std::vector<std::string> unreadable;
     Sink sink;
+    sink.unreadable = &unreadable;
     sink.folderInclusion = &filters.folderInclusion;
     sink.extensionInclusion = &filters.extensionInclusion;
     sink.folders = &folders;
@@ -497,6 +504,14 @@ SideSelection FileSelection::selectSide(const std::string& root, const Selection
         side.files = std::move(kept);
     else
         ExcludeByPrefix(kept, filters.folderExclusion, side.files);
+    // A folder that the exclusion leaves out, with all it holds, is not missed.
+    for (std::string& folder : unreadable) {
+        std::vector<std::string> inside{folder + "\\"};
+        std::vector<std::string> kept;
+        ExcludeByPrefix(inside, filters.folderExclusion, kept);
+        if (!kept.empty())
+            side.unreadable.push_back(std::move(folder));
+    }
     return side;
 }
 

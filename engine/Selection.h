@@ -27,6 +27,9 @@ struct SelectionFilters {
 struct SideSelection {
     std::vector<std::string> folders;  ///< no trailing backslash
     std::vector<std::string> files;
+    /// Folders below the root that the walk found but could not search: what they hold is in
+    /// neither list.
+    std::vector<std::string> unreadable;
 };
 
 /// The extension of the last name of `path`: from its last "." to the end, the dot included;
@@ -133,7 +136,8 @@ private:
 /// An entry is a folder when it has the directory bit and not the reparse-point bit, whatever
 /// its other attributes (hidden, read-only, system, ...). Links (reparse points), also those to
 /// folders, count as files and are never descended.
-/// A root or folder that cannot be searched contributes nothing and reports nothing.
+/// A root or folder that cannot be searched contributes nothing; a selection names the folders
+/// below the root that could not be searched (SideSelection::unreadable).
 class FileSelection {
 public:
     FileSelection(const IFileSystem& fs, bool includeSubfolders);
@@ -184,13 +188,14 @@ private:
         std::vector<std::string>* files = nullptr;
         WalkIndex* index = nullptr;
         SearchAhead* ahead = nullptr;  ///< searches folders before the walk reaches them
+        std::vector<std::string>* unreadable = nullptr;  ///< null: not wanted
     };
     /// A walk from `root`, with a helper that searches ahead where that can be had.
     void walkFrom(const std::string& root, Sink sink) const;
     /// Walks `root`; `searched` is its search handed to `sink.ahead` (null: searched here);
     /// `leftOut` are the folders that this walk passes over.
     void walk(const std::string& root, const Sink& sink, FolderSearch* searched,
-              const std::vector<std::string>& leftOut) const;
+              const std::vector<std::string>& leftOut, bool top) const;
 
     const IFileSystem& m_fs;
     bool m_includeSubfolders;

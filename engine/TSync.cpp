@@ -409,7 +409,9 @@ void TSync::runSync()
         }
     }
 
+    unreadableFoldersFailed(source, m_sourceRoot, m_targetRoot);
     CopyNewer(m_sourceRoot, m_targetRoot, source.files);
+    unreadableFoldersFailed(target, m_targetRoot, m_sourceRoot);
     CopyNewer(m_targetRoot, m_sourceRoot, target.files);
     keepFolderPermissions();
     FlushLog();
@@ -432,6 +434,7 @@ void TSync::runBackup()
             backupFolderAttempted(there, createFolder(there, folder));
         }
     }
+    unreadableFoldersFailed(source, m_sourceRoot, m_targetRoot);
     CopyNewer(m_sourceRoot, m_targetRoot, source.files);
     keepFolderPermissions();
     FlushLog();
@@ -475,8 +478,14 @@ bool TSync::packArchive(const SideSelection& source)
         writer.setPassword(m_zipPassword);
         writer.setComment(kZipBackupComment);
         saved = writer.save(zipProgress());
-        if (saved)
+        if (saved) {
+            // A file that could not be read is not in the archive, whatever the list said.
+            for (const std::string& file : writer.leftOutFiles())
+                copyFailed(file, archive);
+            for (const std::string& folder : source.unreadable)
+                copyFailed(folder, archive);
             zipSaved(archive);
+        }
     }
     writer.close(zipProgress());
     return saved;
@@ -709,6 +718,20 @@ void TSync::CopyNewer(const std::string& fromRoot, const std::string& toRoot, co
             finishOne();
     }
     drain();
+}
+
+void TSync::copyFailed(const std::string& from, const std::string& to)
+{
+    ++m_failed;
+    const std::string entryText = copyEntry(from, to, false);
+    addEntry(entryText);
+    copyAttempted(from, to, entryText, false, false);
+}
+
+void TSync::unreadableFoldersFailed(const SideSelection& side, const std::string& fromRoot, const std::string& toRoot)
+{
+    for (const std::string& folder : side.unreadable)
+        copyFailed(folder, joinPath(toRoot, relativePath(folder, fromRoot)));
 }
 
 bool TSync::walkRulesOutCopy(const std::string& from, const std::string& to) const

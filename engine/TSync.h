@@ -158,6 +158,12 @@ private:
     void runBackup();
     void runZipBackup();
     bool packArchive(const SideSelection& source);
+    /// Counts and logs a file or folder that the run could not copy from `from` to `to` as a
+    /// failed copy.
+    void copyFailed(const std::string& from, const std::string& to);
+    /// Logs as failed every folder below `fromRoot` that the walk of `side` could not search,
+    /// with its place below `toRoot`: what it holds was not copied.
+    void unreadableFoldersFailed(const SideSelection& side, const std::string& fromRoot, const std::string& toRoot);
     /// Where one root of the run lies inside the other, leaves the inner one out of the outer
     /// one's walks and logs it.
     void leaveOutNestedRoots();

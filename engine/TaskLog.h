@@ -18,7 +18,9 @@ struct StampResult {
 };
 
 /// The task's log file: the records that runs append and the header stamp after each run.
-/// Every write replaces the file whole, each line followed by CR LF.
+/// Every line is written followed by CR LF. A flush rewrites only what follows the settled
+/// start of the file (the newest record, as a rule) and a stamp of a header that keeps its length
+/// only the header, each in a way that a crash leaves the old file or the new one.
 class TaskLog {
 public:
     TaskLog(IFileSystem& fs, const IClock& clock, RegionalFormats formats);

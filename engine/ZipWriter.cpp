@@ -80,6 +80,7 @@ void ZipWriter::reset()
     m_existingEntries.clear();
     m_files.clear();
     m_names.clear();
+    m_leftOut.clear();
 }
 
 bool ZipWriter::setUp(const std::string& archivePath, const std::string& baseFolder)
@@ -230,9 +231,12 @@ bool ZipWriter::save(IZipProgress* progress)
         m_existing = built.layout;
         for (zip::ExistingEntry& entry : built.newEntries)
             m_existingEntries.push_back(std::move(entry));
+        m_leftOut.clear();
         for (const zip::PendingFile& file : m_files) {
-            if (file.dropped)
+            if (file.dropped) {
                 m_names.erase(file.name);
+                m_leftOut.push_back(file.path);
+            }
         }
         m_files.clear();
         return true;

@@ -61,6 +61,10 @@ public:
     /// Saves again if anything changed since the last save, then releases the archive.
     bool close(IZipProgress* progress = nullptr);
 
+    /// The files listed for the last save that could not be read and are not in the archive,
+    /// in the order they were listed.
+    const std::vector<std::string>& leftOutFiles() const { return m_leftOut; }
+
     /// Names of the entries the archive holds or will hold after the next save, in order.
     std::vector<std::string> entryNames() const;
 
@@ -77,6 +81,7 @@ private:
 
     bool m_ready = false;
     bool m_changed = false;
+    std::vector<std::string> m_leftOut;
     std::string m_archivePath;
     bool m_spanMarker = false;
     std::string m_password;

@@ -13,6 +13,16 @@ std::string withoutTrailingBackslashes(std::string path)
 
 }  // namespace
 
+bool IFileSystem::replaceBytes(const std::string& path, std::uint64_t offset, std::uint64_t length,
+                               const std::string& bytes)
+{
+    std::string text;
+    if (!readFile(path, text) || offset > text.size() || length > text.size() - offset)
+        return false;
+    text.replace(static_cast<std::size_t>(offset), static_cast<std::size_t>(length), bytes);
+    return writeFile(path, text);
+}
+
 std::optional<std::string> windowsPathWithin(const std::string& outer, const std::string& inner)
 {
     const std::string from = withoutTrailingBackslashes(outer);

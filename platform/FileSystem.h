@@ -133,6 +133,18 @@ public:
     virtual std::unique_ptr<IReadStream> openRead(const std::string& path) const = 0;
     virtual std::unique_ptr<IWriteStream> createWhole(const std::string& path) = 0;
 
+    /// Replaces the `length` bytes of an existing file that begin at `offset` with `bytes`; the
+    /// bytes before and after them stay. A file that grows only at its end, or keeps its size,
+    /// costs what changes; other changes rewrite it whole. After a crash or a failure at any
+    /// moment the file holds its old bytes or its new ones in full, once finishReplacement() (which
+    /// readFile, writeFile and replaceBytes call themselves) has seen it. False when the file is
+    /// missing, read-only, or shorter than the range.
+    virtual bool replaceBytes(const std::string& path, std::uint64_t offset, std::uint64_t length,
+                              const std::string& bytes);
+    /// Completes a replaceBytes of `path` that a crash cut short, before the file is read another
+    /// way (openRead). False when one was cut short and cannot be completed now.
+    virtual bool finishReplacement(const std::string& path) { static_cast<void>(path); return true; }
+
     /// Where the folder `inner` lies within the folder `outer`, both taken as the host sees them
     /// (through the drive map, every link resolved; a path that does not exist yet as far as it
     /// exists): the path of `inner` below `outer` in Windows form (sub\deeper), "" when the

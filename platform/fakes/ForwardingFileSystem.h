@@ -80,6 +80,12 @@ public:
     {
         return m_real.createWhole(path);
     }
+    bool replaceBytes(const std::string& path, std::uint64_t offset, std::uint64_t length,
+                      const std::string& bytes) override
+    {
+        return m_real.replaceBytes(path, offset, length, bytes);
+    }
+    bool finishReplacement(const std::string& path) override { return m_real.finishReplacement(path); }
 
     /// Handed on in both forwardings: it is no search or copy.
     std::optional<std::string> pathWithin(const std::string& outer, const std::string& inner) const override

@@ -9,9 +9,15 @@
 // where <pid> is the writing process's id and <counter> a decimal number. Directory searches never
 // return such names, and a writer that meets one in a folder it writes to removes it when the
 // process that wrote it has ended.
+//
+// A replacement of some bytes of a file (replaceBytes) is first written whole to a journal beside
+// the file, .vantle-journal-<name>, and only then into the file; the journal goes once the file
+// holds the new bytes. A journal found later (after a crash) is applied again before the file is
+// read or written. Searches never return journals either.
 
 #include "platform/HostPlatform.h"
 #include "platform/linux/HostPaths.h"
+#include "platform/linux/ReachablePath.h"
 #include "platform/linux/VolumeFactsCache.h"
 
 #include <algorithm>
@@ -43,6 +49,8 @@ namespace vantle {
 namespace {
 
 constexpr std::string_view kTempPrefix = ".vantle-tmp-";
+constexpr std::string_view kJournalPrefix = ".vantle-journal-";
+constexpr char kJournalMagic[8] = {'V', 'A', 'N', 'T', 'L', 'E', 'J', '1'};
 
 // statfs f_type values of the volumes that keep FAT or NTFS attributes.
 constexpr long kMsdosMagic = 0x4d44;       // FAT (vfat, msdos)
@@ -105,6 +113,11 @@ std::optional<pid_t> tempFileOwner(std::string_view name)
 bool isTempFileName(std::string_view name)
 {
     return tempFileOwner(name).has_value();
+}
+
+bool isJournalName(std::string_view name)
+{
+    return name.substr(0, kJournalPrefix.size()) == kJournalPrefix;
 }
 
 /// Windows mask matching: "*" any run of characters, "?" exactly one, everything else itself,
@@ -203,14 +216,14 @@ AttributeSource attributeSourceOfOpen(int fd)
 /// own, not its target's); none where the volume or its driver does not tell. `source` becomes
 /// None when the driver shows that it offers no such attribute at all, so a caller that asks for
 /// many entries of one volume stops asking.
-std::uint32_t volumeAttributes(AttributeSource& source, const char* hostPath)
+std::uint32_t volumeAttributes(AttributeSource& source, const std::string& hostPath)
 {
     constexpr std::uint32_t kept = faHidden | faSysFile;
     switch (source) {
     case AttributeSource::None:
         return 0;
     case AttributeSource::FatIoctl: {
-        const int fd = ::open(hostPath, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        const int fd = ::open(ReachablePath(hostPath).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
         if (fd < 0)
             return 0;
         __u32 attr = 0;
@@ -226,7 +239,7 @@ std::uint32_t volumeAttributes(AttributeSource& source, const char* hostPath)
     case AttributeSource::NtfsXattr: {
         // Big-endian, whatever the processor (the other name of the word is in its own order).
         unsigned char word[4] = {};
-        if (::lgetxattr(hostPath, "system.ntfs_attrib_be", word, sizeof word) == sizeof word) {
+        if (::lgetxattr(ReachablePath(hostPath).c_str(), "system.ntfs_attrib_be", word, sizeof word) == sizeof word) {
             const std::uint32_t attr = (std::uint32_t{word[0]} << 24) | (std::uint32_t{word[1]} << 16) |
                                        (std::uint32_t{word[2]} << 8) | word[3];
             return attr & kept;
@@ -430,7 +443,7 @@ bool setPermissions(int fd, mode_t mode)
 /// Opens a regular file for reading; O_NONBLOCK keeps a named pipe from blocking the open.
 int openRegularFile(const std::string& hostPath, struct stat& info)
 {
-    const int fd = ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    const int fd = ::open(ReachablePath(hostPath).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return -1;
     // The file was opened with no status flag but O_NONBLOCK, so clearing them all clears it.
@@ -471,7 +484,7 @@ class FolderLock {
 public:
     void take(const std::string& hostFolder)
     {
-        m_fd.reset(::open(hostFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        m_fd.reset(::open(ReachablePath(hostFolder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         if (m_fd.valid()) {
             while (::flock(m_fd.get(), LOCK_EX) != 0 && errno == EINTR) {
             }
@@ -489,7 +502,7 @@ bool laterThan(const timespec& a, const timespec& b)
 
 class DirHandle {
 public:
-    explicit DirHandle(const std::string& hostPath) : m_dir(::opendir(hostPath.c_str())) {}
+    explicit DirHandle(const std::string& hostPath) : m_dir(::opendir(ReachablePath(hostPath).c_str())) {}
     ~DirHandle()
     {
         if (m_dir)
@@ -557,7 +570,8 @@ public:
             errno = EIO;
             return false;
         }
-        if (::renameat2(AT_FDCWD, m_path.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) != 0)
+        if (::renameat2(AT_FDCWD, ReachablePath(m_path).c_str(), AT_FDCWD, ReachablePath(target).c_str(),
+                        RENAME_NOREPLACE) != 0)
             return false;
         m_path.clear();
         return true;
@@ -569,12 +583,12 @@ public:
         if (m_path.empty())
             return false;
         if (!valid() && sync)
-            m_fd.reset(::open(m_path.c_str(), O_WRONLY | O_CLOEXEC));  // closed by renameToFreeName
+            m_fd.reset(::open(ReachablePath(m_path).c_str(), O_WRONLY | O_CLOEXEC));  // closed by renameToFreeName
         if (sync && (!valid() || !flushData(m_fd.get()))) {
             discard();
             return false;
         }
-        if ((valid() && ::close(m_fd.release()) != 0) || ::rename(m_path.c_str(), target.c_str()) != 0) {
+        if ((valid() && ::close(m_fd.release()) != 0) || ::rename(ReachablePath(m_path).c_str(), ReachablePath(target).c_str()) != 0) {
             discard();
             return false;
         }
@@ -587,14 +601,14 @@ public:
     {
         if (valid())
             return setPermissions(m_fd.get(), mode);
-        return named() && (::chmod(m_path.c_str(), mode & 0777) == 0 || keepsNoPermissions(errno));
+        return named() && (::chmod(ReachablePath(m_path).c_str(), mode & 0777) == 0 || keepsNoPermissions(errno));
     }
 
     void discard()
     {
         m_fd.reset();
         if (!m_path.empty()) {
-            ::unlink(m_path.c_str());
+            ::unlink(ReachablePath(m_path).c_str());
             m_path.clear();
         }
     }
@@ -720,7 +734,7 @@ private:
                 break;
             }
             const std::string_view hostName = entry->d_name;
-            if (hostName == "." || hostName == ".." || isTempFileName(hostName))
+            if (hostName == "." || hostName == ".." || isTempFileName(hostName) || isJournalName(hostName))
                 continue;
             // A backslash of a host name is shown as its stand-in, which the mask then sees.
             std::string name = hostName.find('\\') == std::string_view::npos ? std::string(hostName)
@@ -733,7 +747,7 @@ private:
             const std::uint32_t volumeBits =
                 attributes == AttributeSource::None
                     ? 0
-                    : volumeAttributes(attributes, (hostFolder + "/" + entry->d_name).c_str());
+                    : volumeAttributes(attributes, hostFolder + "/" + entry->d_name);
             SearchRec& rec = out.emplace_back();
             rec.name = std::move(name);
             const struct stat* info = &own;
@@ -764,18 +778,19 @@ public:
         const auto host = m_drives.toHost(path);
         if (!host)
             return false;
+        const ReachablePath reach(*host);
         struct stat info {};
-        if (::stat(host->c_str(), &info) == 0)
+        if (::stat(reach.c_str(), &info) == 0)
             return !S_ISDIR(info.st_mode);
         // A dangling link is a file in the Windows view, as the directory search shows it.
-        return ::lstat(host->c_str(), &info) == 0 && S_ISLNK(info.st_mode);
+        return ::lstat(reach.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
     }
 
     bool directoryExists(const std::string& path) const override
     {
         const auto host = m_drives.toHost(path);
         struct stat info {};
-        return host && ::stat(host->c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+        return host && ::stat(ReachablePath(*host).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
     }
 
     bool stat(const std::string& path, FileStat& out) const override
@@ -784,20 +799,21 @@ public:
         if (!host)
             return false;
         const unsigned wanted = STATX_BASIC_STATS | STATX_BTIME | volumeKeyStatxMask();
+        const ReachablePath reach(*host);
         struct statx own {};
-        if (::statx(AT_FDCWD, host->c_str(), AT_SYMLINK_NOFOLLOW, wanted, &own) != 0)
+        if (::statx(AT_FDCWD, reach.c_str(), AT_SYMLINK_NOFOLLOW, wanted, &own) != 0)
             return false;
         AttributeSource attributes = AttributeSource::None;
         struct statfs fsInfo {};
-        const bool volumeKnown = ::statfs(host->c_str(), &fsInfo) == 0;
+        const bool volumeKnown = ::statfs(reach.c_str(), &fsInfo) == 0;
         if (volumeKnown)
             attributes = attributeSourceOf(static_cast<long>(fsInfo.f_type));
-        const std::uint32_t volumeBits = volumeAttributes(attributes, host->c_str());
+        const std::uint32_t volumeBits = volumeAttributes(attributes, *host);
         const struct statx* info = &own;
         struct statx target {};
         bool dangling = false;
         if (S_ISLNK(own.stx_mode)) {
-            if (::statx(AT_FDCWD, host->c_str(), 0, wanted, &target) == 0) {
+            if (::statx(AT_FDCWD, reach.c_str(), 0, wanted, &target) == 0) {
                 info = &target;
                 out.attr = attributesOf(own.stx_mode, target.stx_mode, volumeBits);
             } else {
@@ -823,7 +839,7 @@ public:
     bool createDirectory(const std::string& path) override
     {
         const auto host = m_drives.toHost(path);
-        return host && ::mkdir(host->c_str(), 0777) == 0;
+        return host && ::mkdir(ReachablePath(*host).c_str(), 0777) == 0;
     }
 
     bool copyFolderPermissions(const std::string& from, const std::string& to) override
@@ -832,7 +848,7 @@ public:
         const auto target = m_drives.toHost(to);
         if (!source || !target)
             return false;
-        const FileDescriptor folder(::open(source->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        const FileDescriptor folder(::open(ReachablePath(*source).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         struct stat info {};
         if (!folder.valid() || ::fstat(folder.get(), &info) != 0)
             return false;
@@ -840,16 +856,19 @@ public:
         // stick) are nobody's choice: the new folder keeps the bits it was made with.
         if (!keepsPermissions(folder.get(), *source))
             return true;
-        return ::chmod(target->c_str(), info.st_mode & 07777) == 0 || keepsNoPermissions(errno);
+        return ::chmod(ReachablePath(*target).c_str(), info.st_mode & 07777) == 0 || keepsNoPermissions(errno);
     }
 
     bool deleteFile(const std::string& path) override
     {
         const auto host = m_drives.toHost(path);
         struct stat info {};
-        if (!host || ::lstat(host->c_str(), &info) != 0 || S_ISDIR(info.st_mode))
+        if (!host)
             return false;
-        return ::unlink(host->c_str()) == 0;
+        const ReachablePath reach(*host);
+        if (::lstat(reach.c_str(), &info) != 0 || S_ISDIR(info.st_mode))
+            return false;
+        return ::unlink(reach.c_str()) == 0;
     }
 
     bool copyFile(const std::string& from, const std::string& to, bool failIfExists) override
@@ -870,6 +889,7 @@ public:
         const auto host = m_drives.toHost(path);
         if (!host)
             return false;
+        finishJournal(*host);  // where it cannot be finished, the file is read as it stands
         struct stat info {};
         FileDescriptor file(openRegularFile(*host, info));
         if (!file.valid())
@@ -893,7 +913,7 @@ public:
     {
         const auto host = m_drives.toHost(path);
         Destination target;
-        if (!host || !prepareDestination(*host, target))
+        if (!host || !finishJournal(*host) || !prepareDestination(*host, target))
             return false;
         TempFile temp = createTemp(target.hostPath, newFileMode(target, ownerOnly));
         if (!temp.valid() || !writeAll(temp.fd(), data.data(), data.size()))
@@ -930,6 +950,57 @@ public:
     std::optional<std::string> pathWithin(const std::string& outer, const std::string& inner) const override
     {
         return hostPathWithin(m_drives, outer, inner);
+    }
+
+    bool replaceBytes(const std::string& path, std::uint64_t offset, std::uint64_t length,
+                      const std::string& bytes) override
+    {
+        const auto host = m_drives.toHost(path);
+        Destination target;
+        if (!host || !finishJournal(*host) || !prepareDestination(*host, target) || !target.exists)
+            return false;
+        const auto oldSize = static_cast<std::uint64_t>(target.info.st_size);
+        if (!S_ISREG(target.info.st_mode) || offset > oldSize || length > oldSize - offset)
+            return false;
+        const bool atEnd = offset + length == oldSize;
+        const std::string journal = journalPath(target.hostPath);
+        // A change that moves the bytes after it is a whole rewrite anyway.
+        if ((!atEnd && bytes.size() != length) || journal.empty())
+            return IFileSystem::replaceBytes(path, offset, length, bytes);
+
+        FileDescriptor file(::open(ReachablePath(target.hostPath).c_str(), O_RDWR | O_CLOEXEC));
+        if (!file.valid() || !lockWhole(file.get()))
+            return false;
+        struct stat now {};
+        if (::fstat(file.get(), &now) != 0 || now.st_ino != target.info.st_ino || now.st_dev != target.info.st_dev ||
+            static_cast<std::uint64_t>(now.st_size) != oldSize)
+            return false;  // changed since it was looked at
+        Replacement change;
+        change.device = static_cast<std::uint64_t>(now.st_dev);
+        change.inode = static_cast<std::uint64_t>(now.st_ino);
+        change.offset = offset;
+        change.length = length;
+        change.oldSize = oldSize;
+        change.bytes = bytes;
+        // Room first, where the volume can set it aside: a full disk fails here, with nothing changed.
+        const std::uint64_t newSize = change.newSize();
+        if (newSize > oldSize &&
+            ::fallocate(file.get(), FALLOC_FL_KEEP_SIZE, static_cast<off_t>(oldSize),
+                        static_cast<off_t>(newSize - oldSize)) != 0 &&
+            errno != EOPNOTSUPP && errno != ENOSYS)
+            return false;
+        if (!writeJournal(journal, change))
+            return false;
+        if (!apply(file.get(), change))
+            return false;  // the journal stays: the next access completes the change
+        ::unlink(ReachablePath(journal).c_str());
+        return true;
+    }
+
+    bool finishReplacement(const std::string& path) override
+    {
+        const auto host = m_drives.toHost(path);
+        return !host || finishJournal(*host);
     }
 
     std::uint32_t logicalDrives() const override { return m_drives.logicalDrives(); }
@@ -1013,17 +1084,17 @@ private:
     {
         out.hostPath = hostPath;
         struct stat own {};
-        if (::lstat(hostPath.c_str(), &own) != 0) {
+        if (::lstat(ReachablePath(hostPath).c_str(), &own) != 0) {
             out.exists = false;
             return errno == ENOENT;
         }
         if (S_ISLNK(own.st_mode)) {
-            char* resolved = ::realpath(hostPath.c_str(), nullptr);
+            char* resolved = ::realpath(ReachablePath(hostPath).c_str(), nullptr);
             if (resolved) {
                 out.hostPath = resolved;
                 std::free(resolved);
             }
-            if (::stat(out.hostPath.c_str(), &out.info) != 0) {
+            if (::stat(ReachablePath(out.hostPath).c_str(), &out.info) != 0) {
                 // A dangling link: the new file takes the link's place.
                 out.hostPath = hostPath;
                 out.exists = false;
@@ -1036,16 +1107,140 @@ private:
         return !S_ISDIR(out.info.st_mode) && !readOnlyMode(out.info.st_mode);
     }
 
+    /// A replacement of some bytes of a file, as its journal keeps it.
+    struct Replacement {
+        std::uint64_t device = 0;  ///< the file's identity, so a journal never goes into another file
+        std::uint64_t inode = 0;
+        std::uint64_t offset = 0;
+        std::uint64_t length = 0;   ///< bytes replaced
+        std::uint64_t oldSize = 0;  ///< the file's size before
+        std::string bytes;
+
+        std::uint64_t newSize() const { return oldSize - length + bytes.size(); }
+        static constexpr std::size_t kHeaderSize = sizeof kJournalMagic + 6 * 8;
+    };
+
+    /// The journal of the file `hostPath`; empty where its name would be too long.
+    static std::string journalPath(const std::string& hostPath)
+    {
+        const std::size_t slash = hostPath.rfind('/');
+        const std::string name = std::string(kJournalPrefix) + hostPath.substr(slash + 1);
+        if (slash == std::string::npos || name.size() > NAME_MAX)
+            return {};
+        return hostPath.substr(0, slash + 1) + name;
+    }
+
+    static void putNumber(std::string& out, std::uint64_t value)
+    {
+        for (int i = 0; i < 8; ++i)
+            out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+    }
+
+    static std::uint64_t numberAt(const std::string& in, std::size_t at)
+    {
+        std::uint64_t value = 0;
+        for (int i = 7; i >= 0; --i)
+            value = (value << 8) | static_cast<unsigned char>(in[at + static_cast<std::size_t>(i)]);
+        return value;
+    }
+
+    /// Writes the journal whole under a temporary name, flushed, and then gives it its name, so
+    /// that a journal is always complete.
+    bool writeJournal(const std::string& journal, const Replacement& change)
+    {
+        std::string record(kJournalMagic, sizeof kJournalMagic);
+        for (std::uint64_t value : {change.device, change.inode, change.offset, change.length, change.oldSize,
+                                    static_cast<std::uint64_t>(change.bytes.size())})
+            putNumber(record, value);
+        record += change.bytes;
+        TempFile temp = createTemp(journal, 0600);
+        return temp.valid() && writeAll(temp.fd(), record.data(), record.size()) && temp.renameOver(journal, true);
+    }
+
+    /// Puts the journal's bytes into the open file and waits for the disk.
+    static bool apply(int fd, const Replacement& change)
+    {
+        if (!pwriteAll(fd, change.offset, change.bytes.data(), change.bytes.size()))
+            return false;
+        if (change.offset + change.length == change.oldSize &&
+            ::ftruncate(fd, static_cast<off_t>(change.newSize())) != 0)
+            return false;
+        return flushData(fd);
+    }
+
+    /// Waits for an exclusive lock on the whole open file (where the volume offers locks).
+    static bool lockWhole(int fd)
+    {
+        while (::flock(fd, LOCK_EX) != 0) {
+            if (errno == EINTR)
+                continue;
+            return errno == ENOLCK || errno == EOPNOTSUPP || errno == EINVAL;
+        }
+        return true;
+    }
+
+    /// Completes the replacement that a journal beside `hostPath` (a final link followed) holds,
+    /// if there is one; a journal for another file than the one there now is dropped. False when
+    /// a replacement is due and cannot be made.
+    bool finishJournal(const std::string& hostPath) const
+    {
+        Destination target;
+        if (!prepareDestination(hostPath, target) || !target.exists)
+            return true;  // nothing there to finish (or not a file a journal could be for)
+        const std::string journal = journalPath(target.hostPath);
+        if (journal.empty())
+            return true;
+        std::string record;
+        {
+            struct stat info {};
+            FileDescriptor in(openRegularFile(journal, info));
+            if (!in.valid())
+                return true;  // the common case: none
+            record.resize(static_cast<std::size_t>(info.st_size));
+            std::size_t got = 0;
+            while (got < record.size()) {
+                const ssize_t done = readSome(in.get(), record.data() + got, record.size() - got);
+                if (done <= 0)
+                    break;
+                got += static_cast<std::size_t>(done);
+            }
+            record.resize(got);
+        }
+        Replacement change;
+        const bool whole = record.size() >= Replacement::kHeaderSize &&
+                           record.compare(0, sizeof kJournalMagic, kJournalMagic, sizeof kJournalMagic) == 0 &&
+                           numberAt(record, sizeof kJournalMagic + 40) == record.size() - Replacement::kHeaderSize;
+        if (whole) {
+            change.device = numberAt(record, sizeof kJournalMagic);
+            change.inode = numberAt(record, sizeof kJournalMagic + 8);
+            change.offset = numberAt(record, sizeof kJournalMagic + 16);
+            change.length = numberAt(record, sizeof kJournalMagic + 24);
+            change.oldSize = numberAt(record, sizeof kJournalMagic + 32);
+            change.bytes = record.substr(Replacement::kHeaderSize);
+        }
+        record.clear();
+        FileDescriptor file(::open(ReachablePath(target.hostPath).c_str(), O_RDWR | O_CLOEXEC));
+        struct stat now {};
+        const bool ours = whole && file.valid() && ::fstat(file.get(), &now) == 0 &&
+                          static_cast<std::uint64_t>(now.st_dev) == change.device &&
+                          static_cast<std::uint64_t>(now.st_ino) == change.inode &&
+                          change.offset <= change.oldSize && change.length <= change.oldSize - change.offset;
+        if (ours && (!lockWhole(file.get()) || !apply(file.get(), change)))
+            return false;
+        ::unlink(ReachablePath(journal).c_str());
+        return true;
+    }
+
     /// Gives the unnamed file `fd` the name `path`; fails with EEXIST when the name is taken.
     static bool linkInto(int fd, const std::string& path)
     {
-        if (::linkat(fd, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH) == 0)
+        if (::linkat(fd, "", AT_FDCWD, ReachablePath(path).c_str(), AT_EMPTY_PATH) == 0)
             return true;
         if (errno == EEXIST)
             return false;
         // Without the right to link by descriptor, the process's own descriptor folder serves.
         const std::string byNumber = "/proc/self/fd/" + std::to_string(fd);
-        return ::linkat(AT_FDCWD, byNumber.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0;
+        return ::linkat(AT_FDCWD, byNumber.c_str(), AT_FDCWD, ReachablePath(path).c_str(), AT_SYMLINK_FOLLOW) == 0;
     }
 
     /// Creates a new temporary file in the folder of `destination`, after removing the leftovers
@@ -1057,7 +1252,7 @@ private:
         const std::string prefix = tempPrefix(folder);
         for (int attempt = 0; attempt < 100; ++attempt) {
             std::string path = prefix + std::to_string(m_counter.fetch_add(1));
-            const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+            const int fd = ::open(ReachablePath(path).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
             if (fd >= 0)
                 return TempFile(fd, std::move(path));
             if (errno != EEXIST)
@@ -1103,7 +1298,7 @@ private:
             if (known != m_plainFolders.end())
                 return known->second;
         }
-        const bool plain = ::getxattr(folder.c_str(), "system.posix_acl_default", nullptr, 0) < 0 &&
+        const bool plain = ::getxattr(ReachablePath(folder).c_str(), "system.posix_acl_default", nullptr, 0) < 0 &&
                            (errno == ENODATA || errno == EOPNOTSUPP);
         std::lock_guard lock(m_mutex);
         m_plainFolders.emplace(folder, plain);
@@ -1167,7 +1362,7 @@ private:
             m_owner.removeLeftovers(folder);
             // Created with its permission bits, the file needs no change of mode where the umask
             // and the folder leave them whole.
-            m_unnamed.reset(::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, m_mode));
+            m_unnamed.reset(::open(ReachablePath(folder).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, m_mode));
             if (m_unnamed.valid() && !fill(m_unnamed.get(), !m_owner.createdWithMode(folder, m_mode)))
                 m_failed = true;
         }
@@ -1226,7 +1421,7 @@ private:
             if (target.exists && replace == Replace::WhenNotNewer) {
                 lock.take(targetFolder);
                 struct stat now {};
-                if (::stat(target.hostPath.c_str(), &now) == 0 && laterThan(now.st_mtim, m_sourceInfo.st_mtim))
+                if (::stat(ReachablePath(target.hostPath).c_str(), &now) == 0 && laterThan(now.st_mtim, m_sourceInfo.st_mtim))
                     return true;
             }
             // Flushing every new file would make a copy of many small files crawl; an old
@@ -1251,12 +1446,12 @@ private:
         bool timesKept(const std::string& placed) const
         {
             struct stat info {};
-            if (::stat(placed.c_str(), &info) != 0)
+            if (::stat(ReachablePath(placed).c_str(), &info) != 0)
                 return false;
             if (info.st_mtim.tv_sec == m_sourceInfo.st_mtim.tv_sec && info.st_mtim.tv_nsec == m_sourceInfo.st_mtim.tv_nsec)
                 return true;
             const timespec times[2] = {m_sourceInfo.st_atim, m_sourceInfo.st_mtim};
-            return ::utimensat(AT_FDCWD, placed.c_str(), times, 0) == 0;
+            return ::utimensat(AT_FDCWD, ReachablePath(placed).c_str(), times, 0) == 0;
         }
 
         HostFileSystem& m_owner;

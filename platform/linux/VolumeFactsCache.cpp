@@ -1,4 +1,5 @@
 #include "platform/linux/VolumeFactsCache.h"
+#include "platform/linux/ReachablePath.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -150,7 +151,7 @@ VolumeFacts VolumeFactsCache::factsOf(const VolumeKey& key, const std::string& f
 {
     if (const auto facts = known(key))
         return *facts;
-    const int folderFd = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    const int folderFd = ::open(ReachablePath(folder).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (folderFd < 0)
         return settle(key, std::nullopt, false);
     bool lasting = false;

@@ -21,12 +21,22 @@ public:
     explicit FaultyFileSystem(IFileSystem& real) : ForwardingFileSystem(real, Forwarding::PlainOnly) {}
 
     std::set<std::string> unopenable;                   ///< openRead fails
+    std::set<std::string> unsearchable;                 ///< folders whose searches fail
     std::map<std::string, std::uint64_t> failReadAfter;  ///< read fails once this many bytes are read
     std::uint64_t failWriteAfter = UINT64_MAX;           ///< createWhole streams fail past this size
     int openCount(const std::string& path) const
     {
         const auto it = m_opens.find(path);
         return it == m_opens.end() ? 0 : it->second;
+    }
+
+    bool findFiles(const std::string& pattern, std::vector<SearchRec>& out) const override
+    {
+        if (unsearchable.count(pattern.substr(0, pattern.rfind('\\')))) {
+            out.clear();
+            return false;
+        }
+        return ForwardingFileSystem::findFiles(pattern, out);
     }
 
     std::unique_ptr<IReadStream> openRead(const std::string& path) const override

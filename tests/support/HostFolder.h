@@ -10,6 +10,9 @@
 #include <stdexcept>
 #include <string>
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace vantle::test {
@@ -33,12 +36,44 @@ inline std::string makeCanonicalTempHostFolder(const std::string& prefix)
     return std::filesystem::canonical(made).string() + "/";
 }
 
+/// Removes everything in the open folder `folder` (which it closes), one name at a time, so that
+/// trees deeper than a path may be long go too.
+inline void removeFolderContents(int folder)
+{
+    DIR* dir = ::fdopendir(folder);
+    if (!dir) {
+        ::close(folder);
+        return;
+    }
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name == "." || name == "..")
+            continue;
+        struct stat info {};
+        if (::fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(info.st_mode)) {
+            ::fchmodat(folder, name.c_str(), 0700, 0);
+            const int inner = ::openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (inner >= 0)
+                removeFolderContents(inner);
+            ::unlinkat(folder, name.c_str(), AT_REMOVEDIR);
+        } else {
+            ::unlinkat(folder, name.c_str(), 0);
+        }
+    }
+    ::closedir(dir);
+}
+
 /// Removes a host folder with everything in it, also what a test made read-only; nothing for an
 /// empty path.
 inline void removeHostFolder(const std::filesystem::path& folder)
 {
     if (folder.empty()) return;
     std::error_code ignored;
+    if (std::filesystem::is_directory(std::filesystem::symlink_status(folder, ignored))) {
+        const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd >= 0)
+            removeFolderContents(fd);
+    }
     for (auto it = std::filesystem::recursive_directory_iterator(folder, ignored);
          it != std::filesystem::recursive_directory_iterator(); it.increment(ignored)) {
         if (!it->is_symlink())
