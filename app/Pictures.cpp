@@ -1,5 +1,7 @@
 #include "app/Pictures.h"
 
+#include "tasks/TaskPicture.h"
+
 #include <QFont>
 #include <QLinearGradient>
 #include <QPainter>
@@ -11,35 +13,14 @@ namespace vantle::pictures {
 namespace {
 
 constexpr int kIconSize = 32;
-const QColor kNavy(0x1f, 0x3a, 0x6e);
-const QColor kSky(0x4f, 0x8f, 0xd8);
-const QColor kFolder(0xf2, 0xc1, 0x4e);
-const QColor kFolderEdge(0xb8, 0x86, 0x1b);
+const QColor kNavy = navy();
+const QColor kSky = sky();
 
 QPixmap blank(int width = kIconSize, int height = kIconSize)
 {
     QPixmap pixmap(width, height);
     pixmap.fill(Qt::transparent);
     return pixmap;
-}
-
-/// A folder with two arrows turning around each other: two folders kept in step.
-void drawTask(QPainter& p)
-{
-    p.setPen(QPen(kFolderEdge, 1));
-    p.setBrush(kFolder);
-    p.drawRoundedRect(QRectF(3.5, 7.5, 12, 5), 1.5, 1.5);
-    p.drawRoundedRect(QRectF(3.5, 10.5, 25, 18), 2, 2);
-
-    p.setPen(QPen(kNavy, 2.2, Qt::SolidLine, Qt::RoundCap));
-    p.setBrush(Qt::NoBrush);
-    const QRectF ring(9, 13, 14, 13);
-    p.drawArc(ring, 30 * 16, 150 * 16);
-    p.drawArc(ring, 210 * 16, 150 * 16);
-    p.setPen(Qt::NoPen);
-    p.setBrush(kNavy);
-    p.drawPolygon(QPolygonF({QPointF(23.5, 14.5), QPointF(24.5, 20.5), QPointF(19.5, 18.5)}));
-    p.drawPolygon(QPolygonF({QPointF(8.5, 24.5), QPointF(7.5, 18.5), QPointF(12.5, 20.5)}));
 }
 
 void drawDocument(QPainter& p)
@@ -56,13 +37,13 @@ void drawTool(QPainter& p, ToolPicture which)
 {
     switch (which) {
     case ToolPicture::New:
-        drawTask(p);
+        drawTaskEmblem(p);
         p.setPen(QPen(QColor(0x1d, 0x8a, 0x2c), 3, Qt::SolidLine, Qt::RoundCap));
         p.drawLine(QPointF(25, 2), QPointF(25, 10));
         p.drawLine(QPointF(21, 6), QPointF(29, 6));
         break;
     case ToolPicture::Delete:
-        drawTask(p);
+        drawTaskEmblem(p);
         p.setPen(QPen(QColor(0xc6, 0x22, 0x22), 3, Qt::SolidLine, Qt::RoundCap));
         p.drawLine(QPointF(21, 2), QPointF(29, 10));
         p.drawLine(QPointF(29, 2), QPointF(21, 10));
@@ -105,7 +86,7 @@ QIcon task()
     QPixmap pixmap = blank();
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);
-    drawTask(p);
+    drawTaskEmblem(p);
     p.end();
     return QIcon(pixmap);
 }
@@ -140,7 +121,7 @@ QPixmap about()
     p.save();
     p.translate(16, 12);
     p.scale(1.45, 1.45);
-    drawTask(p);
+    drawTaskEmblem(p);
     p.restore();
 
     p.setPen(Qt::white);

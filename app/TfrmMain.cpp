@@ -15,6 +15,8 @@
 #include "platform/FileSystem.h"
 #include "platform/LineFile.h"
 #include "platform/MessageBox.h"
+#include "platform/qt/WindowPlacement.h"
+#include "tasks/TfrmNew.h"
 #include "tasks/TfrmProperty.h"
 
 #include <QAction>
@@ -429,8 +431,13 @@ void TfrmMain::fileViewMouseDown(Qt::MouseButton button, const QPoint& position)
 
 void TfrmMain::new1Click()
 {
-    // The new task dialog opens here once the task editors are wired in; the task list and
-    // the pending-run list follow whatever it wrote.
+    if (m_services.newTaskEditors) {
+        TfrmNew dialog(m_services.fs, m_services.messages, m_services.programFolder, *m_services.newTaskEditors,
+                       this);
+        centreOnScreen(dialog);
+        dialog.exec();
+    }
+    // The task list and the pending-run list follow whatever the editors wrote.
     FillTaskList();
     RebuildPendingRuns();
 }

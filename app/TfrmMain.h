@@ -27,6 +27,7 @@ class IFileSystem;
 class IFolderChooser;
 class IInstanceGuard;
 class IMessageBox;
+class INewTaskEditors;
 class IRunStarter;
 class IShell;
 class Scheduler;
@@ -58,6 +59,9 @@ struct MainServices {
     RegionalFormats formats = {};
     /// The folder browser of the task editors; required.
     IFolderChooser* folderChooser = nullptr;
+    /// The property dialog and the wizard, to which New hands a new task; none: New only
+    /// rereads the task list.
+    INewTaskEditors* newTaskEditors = nullptr;
 };
 
 /// The program's main window: the task list, the details of the selected task, the commands,

@@ -3,6 +3,7 @@
 #include "app/ArgumentText.h"
 #include "app/DesktopShell.h"
 #include "app/InstanceGuard.h"
+#include "app/NewTaskEditors.h"
 #include "app/ProgramFolder.h"
 #include "app/TfrmAbout.h"
 #include "app/TfrmMain.h"
@@ -10,6 +11,7 @@
 #include "app/runner/Runner.h"
 #include "engine/TfrmSync.h"
 #include "platform/DateTime.h"
+#include "platform/Digest.h"
 #include "platform/DriveMap.h"
 #include "platform/HostPlatform.h"
 #include "platform/qt/QtFolderChooser.h"
@@ -21,6 +23,7 @@
 
 #include <exception>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -104,8 +107,15 @@ int runProgram(VantleApplication& application)
                           QSystemTrayIcon::isSystemTrayAvailable(),
                           [](int code) { QCoreApplication::exit(code); },
                           formats};
+    // The folder browser of the task editors (Properties and New) shows the sticks' folders
+    // through the drive map.
     QtFolderChooser folderChooser(drives);
     services.folderChooser = &folderChooser;
+    // The editors of New.
+    Random random(std::random_device{}());
+    NewTaskEditors newTaskEditors(
+        WizardServices{*fs, clock, formats, messages, folderChooser, *usbSource, random, *programFolder});
+    services.newTaskEditors = &newTaskEditors;
 
     TfrmMain window(std::move(services));
     if (!window.FormCreate())

@@ -26,15 +26,10 @@ namespace vantle {
 
 namespace {
 
-bool beginsWithUsb(const std::string& path)
-{
-    return path.compare(0, 3, "USB") == 0;
-}
-
 /// A stored path on the task's USB device: the leading "USB" becomes the device's drive letter.
 std::string onDrive(const std::string& path, char driveLetter)
 {
-    return beginsWithUsb(path) ? std::string(1, driveLetter) + path.substr(3) : path;
+    return inUsbForm(path) ? std::string(1, driveLetter) + path.substr(3) : path;
 }
 
 /// The backup-name section's line `offset` (0 the name pattern, 1 the password), where line 7
@@ -215,7 +210,7 @@ void TSync::PrepareFolders(const std::string& source, const std::string& target,
     }
     if (fs.directoryExists(target))
         return;
-    if (beginsWithUsb(target))
+    if (inUsbForm(target))
         return;  // a USB task whose drive letter is not known yet
     if (m_mode == SyncMode::ZipBackup || !create)
         return;  // a Zip Backup target names the archive, not a folder
@@ -251,7 +246,7 @@ void TSync::leaveOutNestedRoots()
     const std::string target = m_mode == SyncMode::Sync || m_targetRoot.empty()
                                    ? m_targetRoot
                                    : onDrive(m_storedTarget, m_targetRoot[0]);
-    if (m_sourceRoot.empty() || target.empty() || beginsWithUsb(m_targetRoot) || beginsWithUsb(target))
+    if (m_sourceRoot.empty() || target.empty() || inUsbForm(m_targetRoot) || inUsbForm(target))
         return;
     const IFileSystem& fs = m_context.fs;
     if (const std::optional<std::string> below = fs.pathWithin(m_sourceRoot, target)) {

@@ -164,9 +164,11 @@ bool weekdayExcluded(int exceptMask, int weekday)
     return (static_cast<unsigned>(exceptMask) >> weekday) & 1U;
 }
 
+bool inUsbForm(const std::string& path) { return path.compare(0, 3, "USB") == 0; }
+
 std::string usbFormOfTarget(const std::string& target)
 {
-    if (target.compare(0, 3, "USB") == 0) return target;
+    if (inUsbForm(target)) return target;
     return "USB" + (target.empty() ? std::string() : target.substr(1));
 }
 

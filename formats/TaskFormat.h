@@ -110,8 +110,12 @@ struct TaskDefinition {
 /// True when the weekday exclusion mask keeps a task from running on `weekday` (0 Sunday).
 bool weekdayExcluded(int exceptMask, int weekday);
 
+/// True when `path` is in USB form: it begins with "USB" (letter case counts), which stands for
+/// the drive letter of the task's device.
+bool inUsbForm(const std::string& path);
+
 /// The target as the USB section stores it: "USB" followed by the text from its second character
-/// on, so F:\Backup becomes USB:\Backup; a text that already begins with "USB" stays as it is.
+/// on, so F:\Backup becomes USB:\Backup; a text already in USB form stays as it is.
 std::string usbFormOfTarget(const std::string& target);
 
 /// `programFolder` (with its trailing backslash) + "Task\" + name + ".tsk".

@@ -1,8 +1,10 @@
 #pragma once
 
-// Captions that the task editors show in their lists.
+// Captions that the task editors show in their lists and fields.
 
 #include <array>
+#include <string>
+#include <vector>
 
 namespace vantle {
 
@@ -18,5 +20,14 @@ inline constexpr std::array<const char*, 4> kScheduleKindCaptions = {"Every day"
 /// The weekdays from Sunday, as the editors spell them.
 inline constexpr std::array<const char*, 7> kWeekdayCaptions = {"Sunday",  "Monday", "Tuesday", "Wednesday",
                                                                 "Tursday", "Friday", "Saturday"};
+
+/// A filter list as its display field shows it: every entry in double quotes followed by one
+/// blank; empty for an empty list.
+inline std::string filterListText(const std::vector<std::string>& entries)
+{
+    std::string text;
+    for (const auto& entry : entries) text += '"' + entry + "\" ";
+    return text;
+}
 
 }  // namespace vantle

@@ -86,27 +86,55 @@ TaskReadResult TaskFile::read(const std::string& taskFilePath) const
     return parseTaskLines(lines, m_formats);
 }
 
+namespace {
+
+/// Whether a value cannot be stored as one line.
+bool holdsALineThatIsNotOne(const std::vector<std::string>& lines)
+{
+    for (const auto& line : lines) {
+        if (isNotOneLine(line)) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+std::optional<TaskSaveStatus> TaskFile::refusal(const TaskDefinition& definition,
+                                                const TaskWriteOptions& options) const
+{
+    const TDateTime now = m_clock.now();
+    // A value that is not one line would shift every line after it: refuse rather than store
+    // a file that reads back as another task.
+    if (holdsALineThatIsNotOne(taskFileLines(definition, options, now, m_formats)))
+        return TaskSaveStatus::BadValue;
+    // The wizard's log needs its automatic time; finding that out after the task file was
+    // written would leave a task without a log.
+    if (options.editor == TaskEditor::Wizard &&
+        !TaskLogHeader::wizardAutomaticTime(now, definition.intervalText))
+        return TaskSaveStatus::BadInterval;
+    return std::nullopt;
+}
+
 TaskSaveStatus TaskFile::save(const std::string& taskFilePath, const std::string& logFilePath,
                               const TaskDefinition& definition, const TaskWriteOptions& options)
 {
+    if (const auto refused = refusal(definition, options)) return *refused;
     const TDateTime now = m_clock.now();
     const std::vector<std::string> lines = taskFileLines(definition, options, now, m_formats);
-    // A value that is not one line would shift every line after it: refuse rather than store
-    // a file that reads back as another task.
-    for (const auto& line : lines) {
-        if (isNotOneLine(line)) return TaskSaveStatus::BadValue;
-    }
     if (!writeLineFile(m_fs, taskFilePath, lines, /*ownerOnly=*/true)) return TaskSaveStatus::TaskFileFailed;
 
     if (options.editor == TaskEditor::PropertyDialog) {
-        if (m_fs.fileExists(logFilePath)) return TaskSaveStatus::Saved;
+        if (!options.replaceLog && m_fs.fileExists(logFilePath)) return TaskSaveStatus::Saved;
         return TaskLogHeader::write(m_fs, logFilePath, now, now, m_formats) ? TaskSaveStatus::Saved
                                                                             : TaskSaveStatus::LogFileFailed;
     }
     const std::optional<TDateTime> automatic =
         TaskLogHeader::wizardAutomaticTime(now, definition.intervalText);
-    if (!automatic || !TaskLogHeader::write(m_fs, logFilePath, now, *automatic, m_formats))
+    if (!automatic || !TaskLogHeader::write(m_fs, logFilePath, now, *automatic, m_formats)) {
+        // The wizard's task is whole only with its log.
+        m_fs.deleteFile(taskFilePath);
         return TaskSaveStatus::LogFileFailed;
+    }
     return TaskSaveStatus::Saved;
 }
 

@@ -27,6 +27,9 @@ struct TaskWriteOptions {
     /// Whether the USB section is appended (the property dialog: its bind box is enabled; the
     /// wizard: a USB task). The target goes into USB form with it.
     bool writeUsbSection = false;
+    /// The property dialog writes its log anew even where one exists: a new task that takes
+    /// the name of an old one replaces the old run history with its own.
+    bool replaceLog = false;
 };
 
 /// The lines of the task file for `definition`, line 0 stamped with `now`.
@@ -38,8 +41,13 @@ enum class TaskSaveStatus {
     /// A value holds a line break or a zero byte and cannot be stored as one line; nothing was
     /// written.
     BadValue,
+    /// The wizard's interval text is not a whole number of days that the log's automatic time
+    /// can be moved back by; nothing was written.
+    BadInterval,
     TaskFileFailed,  ///< the task file could not be written; the log file was not touched
-    LogFileFailed,   ///< the task file was written, the companion log file was not
+    /// The companion log file could not be written. The property dialog's task file stays
+    /// written; the wizard's is removed again (a task without its log is never scheduled).
+    LogFileFailed,
 };
 
 /// Reads and writes task files through the file system it is given.
@@ -50,8 +58,15 @@ public:
     /// Reads the task file at `taskFilePath`.
     TaskReadResult read(const std::string& taskFilePath) const;
 
+    /// What save() would refuse before writing anything: BadValue or BadInterval; nullopt when
+    /// it would go on to write. An editor asks before it changes anything else (such as making
+    /// the target folder).
+    std::optional<TaskSaveStatus> refusal(const TaskDefinition& definition,
+                                          const TaskWriteOptions& options) const;
+
     /// Replaces the task file whole (readable by its owner only: it holds the password), then
-    /// writes the companion log file as the editor in `options` does.
+    /// writes the companion log file as the editor in `options` does. Refuses, writing nothing,
+    /// what refusal() names.
     TaskSaveStatus save(const std::string& taskFilePath, const std::string& logFilePath,
                         const TaskDefinition& definition, const TaskWriteOptions& options);
 

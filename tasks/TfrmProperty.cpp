@@ -1,5 +1,6 @@
 #include "tasks/TfrmProperty.h"
 
+#include "formats/TaskFormat.h"
 #include "platform/FileSystem.h"
 #include "platform/FolderChooser.h"
 #include "platform/MessageBox.h"
@@ -94,12 +95,7 @@ QLineEdit* labeledEdit(QWidget* parent, const char* name, const QString& caption
 }
 
 /// The display text of a filter list: each entry in double quotes followed by one blank.
-QString listText(const std::vector<std::string>& list)
-{
-    std::string text;
-    for (const auto& entry : list) text += '"' + entry + "\" ";
-    return fromLocal(text);
-}
+QString listText(const std::vector<std::string>& list) { return fromLocal(filterListText(list)); }
 
 QTime timeOfDay(TDateTime value)
 {
@@ -109,11 +105,13 @@ QTime timeOfDay(TDateTime value)
 
 }  // namespace
 
-TfrmProperty::TfrmProperty(PropertyServices services, std::string taskFilePath, QWidget* parent)
+TfrmProperty::TfrmProperty(PropertyServices services, std::string taskFilePath, QWidget* parent,
+                           bool replacing)
     : QDialog(parent),
       m_services(std::move(services)),
       m_taskFile(std::move(taskFilePath)),
       m_logFile(logFilePath(m_services.programFolder, taskNameOfFile(m_taskFile))),
+      m_replacing(replacing),
       m_random(std::random_device{}())
 {
     setObjectName(QStringLiteral("frmProperty"));
@@ -389,7 +387,8 @@ void TfrmProperty::FormCreate()
     m_dayIndex = 0;
     const TaskFile file(m_services.fs, m_services.clock, m_services.formats);
     const TaskReadResult read = file.read(m_taskFile);
-    if (read.status == TaskReadStatus::Missing) {
+    // A new task that takes an old one's name starts from a new task's settings too.
+    if (read.status == TaskReadStatus::Missing || m_replacing) {
         m_timeCombo->setCurrentIndex(EveryDay);
         m_cbName->setCurrentIndex(0);
         return;
@@ -732,7 +731,7 @@ void TfrmProperty::btnOKClick()
     // A target typed as a host path is stored in its Windows form, as a chosen one is.
     const std::string target = m_services.folders.typedFolder(toLocal(m_labeledEdit2->text()));
     m_labeledEdit2->setText(fromLocal(target));
-    if (!m_services.fs.directoryExists(target) && target.compare(0, 3, "USB") != 0) {
+    if (!m_services.fs.directoryExists(target) && !inUsbForm(target)) {
         const MsgAnswer create =
             m_services.messages.show("folder :\"" + target + "\" did not exist, do you want to create it?",
                                      "error", MsgKind::Plain, MsgButtons::YesNo);
@@ -746,6 +745,7 @@ void TfrmProperty::btnOKClick()
     TaskWriteOptions options;
     options.editor = TaskEditor::PropertyDialog;
     options.writeUsbSection = m_usbCheck->isEnabledTo(this);
+    options.replaceLog = m_replacing;
     TaskFile file(m_services.fs, m_services.clock, m_services.formats);
     if (file.save(m_taskFile, m_logFile, definitionFromControls(target), options) != TaskSaveStatus::Saved) {
         m_services.messages.show("Failed to save setup!");

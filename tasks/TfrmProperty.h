@@ -47,7 +47,10 @@ struct PropertyServices {
 class TfrmProperty final : public QDialog {
     Q_OBJECT
 public:
-    TfrmProperty(PropertyServices services, std::string taskFilePath, QWidget* parent = nullptr);
+    /// With `replacing`, a new task takes the name of an existing one: the dialog starts from a
+    /// new task's settings, and OK replaces the old task file and log (Cancel leaves them).
+    TfrmProperty(PropertyServices services, std::string taskFilePath, QWidget* parent = nullptr,
+                 bool replacing = false);
 
     /// Whether the task file existed when the dialog opened.
     bool existingTask() const { return m_existing; }
@@ -109,6 +112,7 @@ private:
     std::string m_taskFile;
     std::string m_logFile;
     bool m_existing = false;
+    bool m_replacing = false;
 
     std::vector<std::string> m_lists[4];
     std::string m_usbIdentity;

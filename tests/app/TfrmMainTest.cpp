@@ -1,11 +1,14 @@
 // The main window, driven offscreen with fakes and a temporary program folder.
 
 #include "app/Links.h"
+#include "app/NewTaskEditors.h"
 #include "app/TaskListView.h"
 #include "app/TfrmAbout.h"
 #include "app/TfrmLog.h"
 #include "app/TfrmMain.h"
+#include "platform/Digest.h"
 #include "platform/fakes/Fakes.h"
+#include "tasks/TfrmNew.h"
 #include "tasks/TfrmProperty.h"
 #include "tests/support/TaskFileText.h"
 #include "tests/support/ProgramFolder.h"
@@ -15,10 +18,13 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QRadioButton>
 #include <QPushButton>
 #include <QScreen>
 #include <QSplitter>
@@ -56,6 +62,7 @@ struct Harness {
                               usb,           folder.windows(),
                               trayAvailable, [this](int code) { endings.push_back(code); }};
         services.folderChooser = &folderChooser;
+        services.newTaskEditors = newTaskEditors;
         window = std::make_unique<TfrmMain>(std::move(services));
         return *window;
     }
@@ -120,7 +127,24 @@ struct Harness {
     FakeUsbSource usb;
     ScriptedFolderChooser folderChooser;
     std::vector<int> endings;
+    INewTaskEditors* newTaskEditors = nullptr;
     std::unique_ptr<TfrmMain> window;
+};
+
+/// Writes the task that an editor would write for a name, and records the name.
+class WritingEditors final : public INewTaskEditors {
+public:
+    explicit WritingEditors(test::TempProgramFolder& folder) : m_folder(folder) {}
+    void expressSetup(const std::string& name, const std::string&, bool) override { names.push_back(name); }
+    void wizardSetup(const std::string& name) override
+    {
+        names.push_back(name);
+        m_folder.write("Task/" + name + ".tsk", kLocalTask);
+    }
+    std::vector<std::string> names;
+
+private:
+    test::TempProgramFolder& m_folder;
 };
 
 const std::vector<bool> kAllEnabled(8, true);
@@ -148,6 +172,9 @@ private Q_SLOTS:
     void viewLogShowsTheWholeLog();
     void deleteRemovesTheTaskAndNotesUsbIdentity();
     void propertiesEditsTheSelectedTask();
+    void newListsTheTaskThatTheEditorWrote();
+    void newCreatesATaskThroughTheWizardThatRuns();
+    void expressSetupReplacesAnOldTaskOnlyWhenConfirmed();
     void helpCommandsOpenTheHelpFileAndHomePage();
     void aboutBoxLinksAndClickClose();
     void splashClosesOnTheSecondTickAndSitsAtItsPlace();
@@ -553,6 +580,164 @@ void TfrmMainTest::deleteRemovesTheTaskAndNotesUsbIdentity()
     h.child<QToolButton>("ToolButton2")->click();
     QCOMPARE(h.folder.read("delete.lst"), std::string("usb\r\n"));
     QCOMPARE(h.fileView()->count(), 0);
+}
+
+void TfrmMainTest::newListsTheTaskThatTheEditorWrote()
+{
+    Harness h;
+    WritingEditors editors(h.folder);
+    h.newTaskEditors = &editors;
+    h.folder.write("Task/save.dat", kDesignSaveDat);
+    h.folder.write("Task/Docs.tsk", kLocalTask);
+    TfrmMain& window = h.make();
+    QVERIFY(window.FormCreate());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    h.clickTask(QStringLiteral("Docs"));
+    const QStringList details = h.rows();
+
+    QPoint offCentre(1000, 1000);
+    bool modal = false;
+    test::ModalHandler dialog([&](QWidget* shown) {
+        auto* frmNew = qobject_cast<TfrmNew*>(shown);
+        QVERIFY(frmNew);
+        modal = frmNew->isModal();
+        offCentre = frmNew->geometry().center() - frmNew->screen()->geometry().center();
+        auto* name = frmNew->findChild<QLineEdit*>(QStringLiteral("Edit1"));
+        QCOMPARE(name->text(), QStringLiteral("Task0"));
+        name->setText(QStringLiteral("Photos"));
+        frmNew->findChild<QPushButton*>(QStringLiteral("btnOK"))->click();
+    });
+    h.child<QAction>("new1")->trigger();
+    QVERIFY(dialog.handled());
+    QVERIFY(modal);
+    // Within a few pixels: the frame is not known before the window shows.
+    QVERIFY2(std::abs(offCentre.x()) <= 4 && std::abs(offCentre.y()) <= 4,
+             qPrintable(QStringLiteral("off the centre by %1, %2").arg(offCentre.x()).arg(offCentre.y())));
+    QCOMPARE(editors.names, std::vector<std::string>{"Photos"});
+    QVERIFY(h.item(QStringLiteral("Photos")));
+    QCOMPARE(h.fileView()->count(), 2);
+    // The details and the task commands are left as they were.
+    QCOMPARE(h.rows(), details);
+    QCOMPARE(h.taskCommands(), kAllEnabled);
+}
+
+void TfrmMainTest::newCreatesATaskThroughTheWizardThatRuns()
+{
+    Harness h;
+    h.folder.write("Task/save.dat", kDesignSaveDat);
+    h.folder.makeFolder("src");
+    h.folder.makeFolder("dst");
+    Random random(1);
+    NewTaskEditors editors(WizardServices{h.folder.fs(), h.clock, {}, h.messages, h.folderChooser, h.usb, random,
+                                          h.folder.windows()});
+    h.newTaskEditors = &editors;
+    TfrmMain& window = h.make();
+    QVERIFY(window.FormCreate());
+    window.show();
+
+    std::unique_ptr<test::ModalHandler> wizardHandler;
+    bool wizardShown = false;
+    test::ModalHandler dialog([&](QWidget* shown) {
+        shown->findChild<QLineEdit*>(QStringLiteral("Edit1"))->setText(QStringLiteral("Docs"));
+        // The wizard opens over the new task dialog; Finish writes the task.
+        wizardHandler = std::make_unique<test::ModalHandler>([&](QWidget* wizard) {
+            wizardShown = wizard->windowTitle() == QStringLiteral("New Task Wizard");
+            auto* next = wizard->findChild<QPushButton*>(QStringLiteral("btnNext"));
+            wizard->findChild<QComboBox*>(QStringLiteral("cmMode"))->setCurrentIndex(1);
+            next->click();
+            wizard->findChild<QLineEdit*>(QStringLiteral("edSource"))
+                ->setText(QString::fromStdString(h.folder.win("src")));
+            wizard->findChild<QLineEdit*>(QStringLiteral("edTarget"))
+                ->setText(QString::fromStdString(h.folder.win("dst")));
+            for (int step = 2; step <= 6; ++step) next->click();
+        });
+        shown->findChild<QPushButton*>(QStringLiteral("btnOK"))->click();
+    });
+    h.child<QToolButton>("btnNew")->click();
+    QVERIFY(dialog.handled());
+    QVERIFY(wizardShown);
+    QVERIFY(h.messages.shown().empty());
+    QVERIFY(h.folder.exists("Task/Docs.tsk"));
+    QVERIFY(h.folder.exists("Log/Docs.log"));
+    QVERIFY(h.item(QStringLiteral("Docs")));
+
+    // The new task runs from the main window.
+    h.clickTask(QStringLiteral("Docs"));
+    h.child<QAction>("Run1")->trigger();
+    QCOMPARE(h.runs.runs.size(), std::size_t(1));
+    QCOMPARE(h.runs.runs[0].task, h.folder.win("Task/Docs.tsk"));
+    QVERIFY(h.runs.runs[0].interactive);
+}
+
+void TfrmMainTest::expressSetupReplacesAnOldTaskOnlyWhenConfirmed()
+{
+    // An agreed overwrite keeps the old task and its run history until the property dialog,
+    // which starts from a new task's settings, is confirmed; then both are replaced.
+    const std::string oldLog = "C:\\x\\Log\\Docs.log\r\nbuild time : 3/1/2010\r\nLast operate time : 3/5/2010\r\n"
+                               "Last automatic operate time : 3/1/2010\r\n7\r\nseven runs\r\n";
+    for (const bool confirm : {false, true}) {
+        Harness h;
+        h.clock.setNow(encodeDate(2010, 3, 8) + encodeTime(9, 30, 0));
+        h.folder.write("Task/save.dat", kDesignSaveDat);
+        h.folder.write("Task/Docs.tsk", kLocalTask);
+        h.folder.write("Log/Docs.log", oldLog);
+        h.folder.makeFolder("src");
+        h.folder.makeFolder("dst");
+        h.folderChooser.queue(h.folder.win("src"));
+        Random random(1);
+        NewTaskEditors editors(WizardServices{h.folder.fs(), h.clock, {}, h.messages, h.folderChooser, h.usb,
+                                              random, h.folder.windows()});
+        h.newTaskEditors = &editors;
+        TfrmMain& window = h.make();
+        QVERIFY(window.FormCreate());
+        window.show();
+
+        h.messages.queue(MsgAnswer::Ok);  // overwrite it
+        std::unique_ptr<test::ModalHandler> propertyHandler;
+        QString caption;
+        QString shownSource = QStringLiteral("unset");
+        test::ModalHandler dialog([&](QWidget* shown) {
+            shown->findChild<QLineEdit*>(QStringLiteral("Edit1"))->setText(QStringLiteral("Docs"));
+            shown->findChild<QRadioButton*>(QStringLiteral("rbExpress"))->click();
+            propertyHandler = std::make_unique<test::ModalHandler>([&](QWidget* property) {
+                caption = property->windowTitle();
+                auto* source = property->findChild<QLineEdit*>(QStringLiteral("LabeledEdit1"));
+                shownSource = source->text();
+                // While the dialog is open the old task is still whole.
+                QCOMPARE(h.folder.read("Task/Docs.tsk"), kLocalTask);
+                QCOMPARE(h.folder.read("Log/Docs.log"), oldLog);
+                if (!confirm) {
+                    property->findChild<QPushButton*>(QStringLiteral("btnCancel"))->click();
+                    return;
+                }
+                property->findChild<QPushButton*>(QStringLiteral("Button1"))->click();
+                property->findChild<QLineEdit*>(QStringLiteral("LabeledEdit2"))
+                    ->setText(QString::fromStdString(h.folder.win("dst")));
+                property->findChild<QPushButton*>(QStringLiteral("btnOK"))->click();
+            });
+            shown->findChild<QPushButton*>(QStringLiteral("btnOK"))->click();
+        });
+        h.child<QToolButton>("btnNew")->click();
+        QVERIFY(dialog.handled());
+        QVERIFY(propertyHandler && propertyHandler->handled());
+        QCOMPARE(caption, QStringLiteral("Property - Docs"));
+        QCOMPARE(shownSource, QString());  // a new task's settings, not the old task's
+        QCOMPARE(h.messages.texts(), std::vector<std::string>{"You have a task with same name , overwrite it ?"});
+        if (!confirm) {
+            QCOMPARE(h.folder.read("Task/Docs.tsk"), kLocalTask);
+            QCOMPARE(h.folder.read("Log/Docs.log"), oldLog);
+            continue;
+        }
+        // A manual Local Backup task with the first name pattern, and a fresh log.
+        QCOMPARE(h.folder.read("Task/Docs.tsk"),
+                 "01 3/8/2010 09:30:00\r\n" + h.folder.win("src") + "\r\n" + h.folder.win("dst") +
+                     "\r\n0\r\n-1\r\n0\r\n0\r\n8\r\n0\r\n\r\n");
+        const std::string now = "3/8/2010 09:30:00";
+        QCOMPARE(h.folder.read("Log/Docs.log"), h.folder.win("Log/Docs.log") + "\r\nbuild time : " + now +
+                                                    "\r\nLast operate time : " + now +
+                                                    "\r\nLast automatic operate time : " + now + "\r\n0\r\n");
+    }
 }
 
 void TfrmMainTest::propertiesEditsTheSelectedTask()

@@ -162,6 +162,8 @@ TEST(TaskFileLines, UsbFormOfTheTarget)
     };
     for (const Case& c : cases) {
         EXPECT_EQ(usbFormOfTarget(c.target), c.stored) << c.target;
+        // A target already in USB form is the one that stays as it is.
+        EXPECT_EQ(inUsbForm(c.target), c.stored == c.target) << c.target;
         TaskDefinition d = manualSync();
         d.target = c.target;
         EXPECT_EQ(linesOf(d, TaskEditor::PropertyDialog, true).at(2), c.stored) << c.target;

@@ -315,6 +315,16 @@ TEST(TaskLogCreation, PropertyDialogLeavesAnExistingLogAlone)
     EXPECT_EQ(s.folder.bytes("Log/Docs.log"), old);
 }
 
+TEST(TaskLogCreation, PropertyDialogReplacingAnOldTaskWritesItsLogAnew)
+{
+    Store s;
+    s.folder.put("Log/Docs.log", "old header\r\nand the old task's records\r\n");
+    const TaskSaveStatus saved =
+        s.file.save(s.task, s.log, everySetting(), TaskWriteOptions{TaskEditor::PropertyDialog, true, true});
+    ASSERT_EQ(saved, TaskSaveStatus::Saved);
+    EXPECT_EQ(s.folder.bytes("Log/Docs.log"), header(s.log, "3/5/2010 14:07:09", "3/5/2010 14:07:09"));
+}
+
 TEST(TaskLogCreation, WizardAlwaysWritesTheLogWithNowMinusTheIntervalDays)
 {
     struct Case {
@@ -339,16 +349,24 @@ TEST(TaskLogCreation, WizardAlwaysWritesTheLogWithNowMinusTheIntervalDays)
     }
 }
 
-TEST(TaskLogCreation, WizardIntervalThatIsNoWholeNumberFailsTheLogButKeepsTheTaskFile)
+TEST(TaskLogCreation, WizardIntervalThatIsNoWholeNumberIsRefusedBeforeAnythingIsWritten)
 {
+    // An old task of the same name, which a refused save must leave as it is.
+    const std::string oldTask = "00 3/1/2010\r\nC:\\a\r\nC:\\b\r\n0\r\n-1\r\n0\r\n0\r\n0\r\n";
+    const std::string oldLog = "old header\r\n";
     for (const std::string interval : {"", "abc", "1.5", "3 days", "99999999999", "2147483647"}) {
         SCOPED_TRACE("\"" + interval + "\"");
         Store s;
+        s.folder.put("Task/Docs.tsk", oldTask);
+        s.folder.put("Log/Docs.log", oldLog);
         TaskDefinition d = everySetting();
         d.intervalText = interval;
-        EXPECT_EQ(s.save(d, TaskEditor::Wizard, true), TaskSaveStatus::LogFileFailed);
-        EXPECT_TRUE(s.folder.exists("Task/Docs.tsk"));
-        EXPECT_FALSE(s.folder.exists("Log/Docs.log"));
+        EXPECT_EQ(s.file.refusal(d, TaskWriteOptions{TaskEditor::Wizard, true}), TaskSaveStatus::BadInterval);
+        EXPECT_EQ(s.save(d, TaskEditor::Wizard, true), TaskSaveStatus::BadInterval);
+        EXPECT_EQ(s.folder.bytes("Task/Docs.tsk"), oldTask);
+        EXPECT_EQ(s.folder.bytes("Log/Docs.log"), oldLog);
+        // The property dialog keeps no interval in its log.
+        EXPECT_EQ(s.file.refusal(d, TaskWriteOptions{TaskEditor::PropertyDialog, true}), std::nullopt);
     }
 }
 
@@ -374,7 +392,8 @@ TEST(TaskLogCreation, FailuresAreReportedInTheOrderOfWriting)
         {"no Task folder, dialog", "Task", TaskEditor::PropertyDialog, TaskSaveStatus::TaskFileFailed, false},
         {"no Task folder, wizard", "Task", TaskEditor::Wizard, TaskSaveStatus::TaskFileFailed, false},
         {"no Log folder, dialog", "Log", TaskEditor::PropertyDialog, TaskSaveStatus::LogFileFailed, true},
-        {"no Log folder, wizard", "Log", TaskEditor::Wizard, TaskSaveStatus::LogFileFailed, true},
+        // The wizard's task file goes again: a task without its log would never be scheduled.
+        {"no Log folder, wizard", "Log", TaskEditor::Wizard, TaskSaveStatus::LogFileFailed, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
