@@ -72,40 +72,36 @@ private:
     bool m_lineOpen = false;
 };
 
-/// A log's settled start and the rest of it made into CR LF lines. The settled start is the
-/// longest start of the file made of whole lines that each end with CR LF, with no other CR, LF
-/// or zero byte: the part that making the file into CR LF lines leaves as it is. Only the newest
-/// record, written with the line feeds inside its entries, lies beyond it as a rule. The file is
-/// read in blocks; what follows the settled start is held once, made into lines.
-struct LogTail {
-    std::uint64_t settledEnd = 0;
-    std::uint64_t restLength = 0;  ///< the bytes from settledEnd to the end of the file
-    std::string rest;              ///< those bytes as CR LF lines
-};
+}  // namespace
 
-bool readLogTail(const IFileSystem& fs, const std::string& path, LogTail& out)
+bool TaskLog::FlushLog(const std::string& logPath, const std::vector<std::string>& entries)
 {
-    auto in = fs.openRead(path);
+    if (!m_fs.fileExists(logPath))
+        return writeLineFile(m_fs, logPath, entries);
+    // Making the whole file into CR LF lines changes nothing in its settled start: the longest
+    // start made of whole lines that each end with CR LF, with no other CR, LF or zero byte. Only
+    // what follows it is rewritten (the newest record, with the line feeds inside its entries, as
+    // a rule), a block at a time, and the new record after it.
+    if (!m_fs.finishReplacement(logPath))
+        return false;
+    auto in = m_fs.openRead(logPath);
     if (!in)
         return false;
-    std::string pending;     // while settling: the bytes after the last whole CR LF line
+    std::string block(kReadBlock, '\0');
+    std::uint64_t settledEnd = 0;
+    std::string pending;      // the bytes after the last whole CR LF line read so far
     std::size_t scanned = 0;  // bytes of `pending` known to continue the settled start
     bool settling = true;
-    LineNormaliser lines(out.rest);
-    std::string block(kReadBlock, '\0');
-    for (;;) {
+    bool ended = false;
+    while (settling) {
         const std::int64_t got = in->read(block.data(), block.size());
         if (got < 0)
             return false;
-        if (got == 0)
+        if (got == 0) {
+            ended = true;
             break;
-        const std::string_view bytes(block.data(), static_cast<std::size_t>(got));
-        out.restLength += bytes.size();
-        if (!settling) {
-            lines.add(bytes);
-            continue;
         }
-        pending.append(bytes);
+        pending.append(block.data(), static_cast<std::size_t>(got));
         std::size_t lineEnd = 0;  // where the last whole CR LF line of `pending` ends
         std::size_t i = scanned;
         for (; i < pending.size(); ++i) {
@@ -120,35 +116,42 @@ bool readLogTail(const IFileSystem& fs, const std::string& path, LogTail& out)
             }
             lineEnd = ++i + 1;
         }
-        out.settledEnd += lineEnd;
-        out.restLength -= lineEnd;
+        settledEnd += lineEnd;
         pending.erase(0, lineEnd);
         scanned = i - lineEnd;
-        if (!settling) {
-            lines.add(pending);
-            pending.clear();
-        }
     }
-    lines.add(pending);
-    lines.finish();
-    return true;
-}
 
-}  // namespace
-
-bool TaskLog::FlushLog(const std::string& logPath, const std::vector<std::string>& entries)
-{
-    if (!m_fs.fileExists(logPath))
-        return writeLineFile(m_fs, logPath, entries);
-    // Normalising the whole file changes nothing in its settled start: only what follows it is
-    // rewritten, with the new record after it.
-    LogTail tail;
-    if (!m_fs.finishReplacement(logPath) || !readLogTail(m_fs, logPath, tail))
+    auto out = m_fs.replaceTail(logPath, settledEnd);
+    if (!out)
         return false;
-    for (const std::string& entry : entries)
-        tail.rest.append(entry).append("\r\n");
-    tail.rest += "\n\r\n";
-    return m_fs.replaceBytes(logPath, tail.settledEnd, tail.restLength, tail.rest);
+    std::string lines;  // on their way to `out`
+    LineNormaliser normaliser(lines);
+    const auto pass = [&](bool all) {
+        if (lines.size() < kReadBlock && !(all && !lines.empty()))
+            return true;
+        const bool written = out->write(lines.data(), lines.size());
+        lines.clear();
+        return written;
+    };
+    normaliser.add(pending);
+    pending = {};
+    while (!ended) {
+        const std::int64_t got = in->read(block.data(), block.size());
+        if (got < 0)
+            return false;
+        ended = got == 0;
+        normaliser.add(std::string_view(block.data(), static_cast<std::size_t>(got)));
+        if (!pass(false))
+            return false;
+    }
+    normaliser.finish();
+    for (const std::string& entry : entries) {
+        lines.append(entry).append("\r\n");
+        if (!pass(false))
+            return false;
+    }
+    lines += "\n\r\n";
+    return pass(true) && out->commit();
 }
 
 StampResult TaskLog::StampLogHeader(const std::string& logPath, bool silent)

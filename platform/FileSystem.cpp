@@ -23,6 +23,66 @@ bool IFileSystem::replaceBytes(const std::string& path, std::uint64_t offset, st
     return writeFile(path, text);
 }
 
+namespace {
+
+/// replaceTail where the file system has no better way: the bytes are gathered and the file is
+/// rewritten whole on commit().
+class GatheredTail final : public IWriteStream {
+public:
+    GatheredTail(IFileSystem& fs, std::string path, std::uint64_t offset)
+        : m_fs(fs), m_path(std::move(path)), m_offset(offset)
+    {
+    }
+
+    bool write(const char* data, std::size_t size) override
+    {
+        if (m_done)
+            return false;
+        m_bytes.append(data, size);
+        return true;
+    }
+
+    bool writeAt(std::uint64_t offset, const char* data, std::size_t size) override
+    {
+        if (m_done || offset + size > m_bytes.size())
+            return false;
+        m_bytes.replace(static_cast<std::size_t>(offset), size, data, size);
+        return true;
+    }
+
+    std::uint64_t position() const override { return m_bytes.size(); }
+
+    bool commit() override
+    {
+        if (m_done)
+            return false;
+        m_done = true;
+        std::string text;
+        if (!m_fs.readFile(m_path, text) || m_offset > text.size())
+            return false;
+        text.resize(static_cast<std::size_t>(m_offset));
+        text += m_bytes;
+        return m_fs.writeFile(m_path, text);
+    }
+
+private:
+    IFileSystem& m_fs;
+    std::string m_path;
+    std::uint64_t m_offset;
+    std::string m_bytes;
+    bool m_done = false;
+};
+
+}  // namespace
+
+std::unique_ptr<IWriteStream> IFileSystem::replaceTail(const std::string& path, std::uint64_t offset)
+{
+    FileStat stat;
+    if (!fileExists(path) || !this->stat(path, stat) || offset > stat.size)
+        return nullptr;
+    return std::make_unique<GatheredTail>(*this, path, offset);
+}
+
 std::optional<std::string> windowsPathWithin(const std::string& outer, const std::string& inner)
 {
     const std::string from = withoutTrailingBackslashes(outer);

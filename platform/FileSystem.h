@@ -137,11 +137,15 @@ public:
     /// bytes before and after them stay. A file that grows only at its end, or keeps its size,
     /// costs what changes; other changes rewrite it whole. After a crash or a failure at any
     /// moment the file holds its old bytes or its new ones in full, once finishReplacement() (which
-    /// readFile, writeFile and replaceBytes call themselves) has seen it. False when the file is
+    /// readFile, writeFile, replaceBytes and replaceTail call themselves) has seen it. False when the file is
     /// missing, read-only, or shorter than the range.
     virtual bool replaceBytes(const std::string& path, std::uint64_t offset, std::uint64_t length,
                               const std::string& bytes);
-    /// Completes a replaceBytes of `path` that a crash cut short, before the file is read another
+    /// Replaces everything from `offset` to the end of an existing file with what is written to
+    /// the stream, which commit() puts in place with the guarantee of replaceBytes. Null when the
+    /// file is missing, read-only or shorter than `offset`.
+    virtual std::unique_ptr<IWriteStream> replaceTail(const std::string& path, std::uint64_t offset);
+    /// Completes a replaceBytes or replaceTail of `path` that a crash cut short, before the file is read another
     /// way (openRead). False when one was cut short and cannot be completed now.
     virtual bool finishReplacement(const std::string& path) { static_cast<void>(path); return true; }
 

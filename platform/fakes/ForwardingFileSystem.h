@@ -85,6 +85,10 @@ public:
     {
         return m_real.replaceBytes(path, offset, length, bytes);
     }
+    std::unique_ptr<IWriteStream> replaceTail(const std::string& path, std::uint64_t offset) override
+    {
+        return m_real.replaceTail(path, offset);
+    }
     bool finishReplacement(const std::string& path) override { return m_real.finishReplacement(path); }
 
     /// Handed on in both forwardings: it is no search or copy.

@@ -17,7 +17,9 @@
 
 #include "platform/HostPlatform.h"
 #include "platform/linux/HostPaths.h"
+#include "platform/linux/HostFiles.h"
 #include "platform/linux/ReachablePath.h"
+#include "platform/linux/ReplaceJournal.h"
 #include "platform/linux/VolumeFactsCache.h"
 
 #include <algorithm>
@@ -48,9 +50,7 @@ namespace vantle {
 
 namespace {
 
-constexpr std::string_view kTempPrefix = ".vantle-tmp-";
-constexpr std::string_view kJournalPrefix = ".vantle-journal-";
-constexpr char kJournalMagic[8] = {'V', 'A', 'N', 'T', 'L', 'E', 'J', '1'};
+using namespace host;
 
 // statfs f_type values of the volumes that keep FAT or NTFS attributes.
 constexpr long kMsdosMagic = 0x4d44;       // FAT (vfat, msdos)
@@ -81,45 +81,6 @@ FileTime toFileTime(const statx_timestamp& t)
     return static_cast<FileTime>(t.tv_sec) * kNsPerSecond + t.tv_nsec;
 }
 
-bool allDigits(std::string_view text)
-{
-    if (text.empty())
-        return false;
-    for (char c : text) {
-        if (c < '0' || c > '9')
-            return false;
-    }
-    return true;
-}
-
-/// The writer's process id when `name` is one of our temporary files.
-std::optional<pid_t> tempFileOwner(std::string_view name)
-{
-    if (name.substr(0, kTempPrefix.size()) != kTempPrefix)
-        return std::nullopt;
-    const std::string_view rest = name.substr(kTempPrefix.size());
-    const std::size_t dash = rest.find('-');
-    if (dash == std::string_view::npos)
-        return std::nullopt;
-    const std::string_view pidText = rest.substr(0, dash);
-    if (!allDigits(pidText) || !allDigits(rest.substr(dash + 1)) || pidText.size() > 9)
-        return std::nullopt;
-    pid_t pid = 0;
-    for (char c : pidText)
-        pid = pid * 10 + (c - '0');
-    return pid;
-}
-
-bool isTempFileName(std::string_view name)
-{
-    return tempFileOwner(name).has_value();
-}
-
-bool isJournalName(std::string_view name)
-{
-    return name.substr(0, kJournalPrefix.size()) == kJournalPrefix;
-}
-
 /// Windows mask matching: "*" any run of characters, "?" exactly one, everything else itself,
 /// case-sensitively. "*.*" matches every name, with or without a dot.
 bool maskMatches(std::string_view mask, std::string_view name)
@@ -147,22 +108,6 @@ bool maskMatches(std::string_view mask, std::string_view name)
     while (m < mask.size() && mask[m] == '*')
         ++m;
     return m == mask.size();
-}
-
-std::string parentFolder(const std::string& hostPath)
-{
-    const std::size_t slash = hostPath.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    if (slash == 0)
-        return "/";
-    return hostPath.substr(0, slash);
-}
-
-/// Read-only in the Windows view: the owner may not write.
-bool readOnlyMode(mode_t mode)
-{
-    return (mode & S_IWUSR) == 0;
 }
 
 /// Attribute value of an entry from its own mode and, when that is a symbolic link's, the mode of
@@ -250,47 +195,6 @@ std::uint32_t volumeAttributes(AttributeSource& source, const std::string& hostP
     }
     }
     return 0;
-}
-
-/// Hands the bytes of `data` to `write(rest, left, written)` until it has taken them all, going
-/// on after an interrupt; `written` counts what the earlier calls took. False on an error.
-template <typename Write>
-bool writeEvery(const char* data, std::size_t size, Write write)
-{
-    std::size_t written = 0;
-    while (written < size) {
-        const ssize_t done = write(data + written, size - written, written);
-        if (done < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        written += static_cast<std::size_t>(done);
-    }
-    return true;
-}
-
-bool writeAll(int fd, const char* data, std::size_t size)
-{
-    return writeEvery(data, size, [fd](const char* rest, std::size_t left, std::size_t) {
-        return ::write(fd, rest, left);
-    });
-}
-
-bool pwriteAll(int fd, std::uint64_t offset, const char* data, std::size_t size)
-{
-    return writeEvery(data, size, [fd, offset](const char* rest, std::size_t left, std::size_t written) {
-        return ::pwrite(fd, rest, left, static_cast<off_t>(offset + written));
-    });
-}
-
-ssize_t readSome(int fd, char* data, std::size_t size)
-{
-    for (;;) {
-        const ssize_t done = ::read(fd, data, size);
-        if (done >= 0 || errno != EINTR)
-            return done;
-    }
 }
 
 /// Whether an error of copy_file_range means only that the kernel cannot copy between these
@@ -411,74 +315,6 @@ bool copyData(int in, int out, std::uint64_t size, std::uint64_t allocated)
     return extendTo(out, written, size);
 }
 
-/// Writes the data of `fd` to the disk and waits for it. Metadata is left to the file system's
-/// next commit: the journal commits the file's allocation with or before a rename that follows,
-/// so after a crash the name holds the old file or the whole new one, as it would after fsync()
-/// (whose rename is not committed at once either) - but without a commit that waits for every
-/// other file's data written in the meantime.
-bool flushData(int fd)
-{
-    if (::sync_file_range(fd, 0, 0,
-                          SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER) == 0)
-        return true;
-    if (errno != EINVAL && errno != ENOSYS && errno != ESPIPE && errno != EOPNOTSUPP)
-        return false;
-    return ::fsync(fd) == 0;
-}
-
-/// Whether a refused change of permission bits means only that the file system keeps none: the
-/// kernel's FAT driver answers EPERM, fusefat ENOSYS, others EOPNOTSUPP or EINVAL.
-bool keepsNoPermissions(int error)
-{
-    return error == EPERM || error == ENOSYS || error == EOPNOTSUPP || error == ENOTSUP || error == EINVAL;
-}
-
-/// Sets the permission bits (never set-id bits: the owner is not carried over); a file system
-/// that keeps none fails nothing, a real error (such as EIO) does.
-bool setPermissions(int fd, mode_t mode)
-{
-    return ::fchmod(fd, mode & 0777) == 0 || keepsNoPermissions(errno);
-}
-
-/// Opens a regular file for reading; O_NONBLOCK keeps a named pipe from blocking the open.
-int openRegularFile(const std::string& hostPath, struct stat& info)
-{
-    const int fd = ::open(ReachablePath(hostPath).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        return -1;
-    // The file was opened with no status flag but O_NONBLOCK, so clearing them all clears it.
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || ::fcntl(fd, F_SETFL, 0) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
-
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd = -1) : m_fd(fd) {}
-    ~FileDescriptor() { reset(); }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return m_fd; }
-    bool valid() const { return m_fd >= 0; }
-    int release()
-    {
-        const int fd = m_fd;
-        m_fd = -1;
-        return fd;
-    }
-    void reset(int fd = -1)
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-        m_fd = fd;
-    }
-
-private:
-    int m_fd;
-};
-
 /// An exclusive lock on a folder, held while it lives; none where the volume offers no locks.
 class FolderLock {
 public:
@@ -527,102 +363,6 @@ public:
 
 private:
     FileDescriptor m_fd;
-};
-
-/// A temporary file open for writing beside its destination; removed unless it was renamed.
-class TempFile {
-public:
-    TempFile() = default;
-    TempFile(int fd, std::string path) : m_fd(fd), m_path(std::move(path)) {}
-    ~TempFile() { discard(); }
-    TempFile(const TempFile&) = delete;
-    TempFile& operator=(const TempFile&) = delete;
-    TempFile(TempFile&& other) noexcept : m_fd(other.m_fd.release()), m_path(std::move(other.m_path))
-    {
-        other.m_path.clear();
-    }
-
-    TempFile& operator=(TempFile&& other) noexcept
-    {
-        if (this != &other) {
-            discard();
-            m_fd.reset(other.m_fd.release());
-            m_path = std::move(other.m_path);
-            other.m_path.clear();
-        }
-        return *this;
-    }
-
-    bool valid() const { return m_fd.valid(); }
-    /// Whether the file still lies under its temporary name (open or not).
-    bool named() const { return !m_path.empty(); }
-    int fd() const { return m_fd.get(); }
-
-    /// Closes the file and gives it the name `target` if no file has that name. Otherwise, or
-    /// where the host cannot rename on that condition, it keeps its own name (errno EEXIST, or
-    /// EINVAL / ENOSYS) for renameOver().
-    bool renameToFreeName(const std::string& target)
-    {
-        if (!valid())
-            return false;
-        if (::close(m_fd.release()) != 0) {
-            discard();
-            errno = EIO;
-            return false;
-        }
-        if (::renameat2(AT_FDCWD, ReachablePath(m_path).c_str(), AT_FDCWD, ReachablePath(target).c_str(),
-                        RENAME_NOREPLACE) != 0)
-            return false;
-        m_path.clear();
-        return true;
-    }
-
-    /// Closes the file and renames it over `target`; `sync` first flushes its data to the disk.
-    bool renameOver(const std::string& target, bool sync)
-    {
-        if (m_path.empty())
-            return false;
-        if (!valid() && sync)
-            m_fd.reset(::open(ReachablePath(m_path).c_str(), O_WRONLY | O_CLOEXEC));  // closed by renameToFreeName
-        if (sync && (!valid() || !flushData(m_fd.get()))) {
-            discard();
-            return false;
-        }
-        if ((valid() && ::close(m_fd.release()) != 0) || ::rename(ReachablePath(m_path).c_str(), ReachablePath(target).c_str()) != 0) {
-            discard();
-            return false;
-        }
-        m_path.clear();
-        return true;
-    }
-
-    /// Sets the permission bits, by the open file or, once it is closed, by its name.
-    bool setMode(mode_t mode)
-    {
-        if (valid())
-            return setPermissions(m_fd.get(), mode);
-        return named() && (::chmod(ReachablePath(m_path).c_str(), mode & 0777) == 0 || keepsNoPermissions(errno));
-    }
-
-    void discard()
-    {
-        m_fd.reset();
-        if (!m_path.empty()) {
-            ::unlink(ReachablePath(m_path).c_str());
-            m_path.clear();
-        }
-    }
-
-private:
-    FileDescriptor m_fd;
-    std::string m_path;
-};
-
-/// What a writer needs to know of the file it is about to replace.
-struct Destination {
-    std::string hostPath;  ///< the file that is replaced (a final symbolic link resolved)
-    bool exists = false;
-    struct stat info {};
 };
 
 class HostWriteStream final : public IWriteStream {
@@ -962,39 +702,27 @@ public:
         const auto oldSize = static_cast<std::uint64_t>(target.info.st_size);
         if (!S_ISREG(target.info.st_mode) || offset > oldSize || length > oldSize - offset)
             return false;
-        const bool atEnd = offset + length == oldSize;
-        const std::string journal = journalPath(target.hostPath);
         // A change that moves the bytes after it is a whole rewrite anyway.
-        if ((!atEnd && bytes.size() != length) || journal.empty())
+        std::unique_ptr<IWriteStream> out;
+        if (offset + length == oldSize || bytes.size() == length)
+            out = beginReplacement(target, offset, length, tempFileMaker());
+        if (!out)
             return IFileSystem::replaceBytes(path, offset, length, bytes);
+        return out->write(bytes.data(), bytes.size()) && out->commit();
+    }
 
-        FileDescriptor file(::open(ReachablePath(target.hostPath).c_str(), O_RDWR | O_CLOEXEC));
-        if (!file.valid() || !lockWhole(file.get()))
-            return false;
-        struct stat now {};
-        if (::fstat(file.get(), &now) != 0 || now.st_ino != target.info.st_ino || now.st_dev != target.info.st_dev ||
-            static_cast<std::uint64_t>(now.st_size) != oldSize)
-            return false;  // changed since it was looked at
-        Replacement change;
-        change.device = static_cast<std::uint64_t>(now.st_dev);
-        change.inode = static_cast<std::uint64_t>(now.st_ino);
-        change.offset = offset;
-        change.length = length;
-        change.oldSize = oldSize;
-        change.bytes = bytes;
-        // Room first, where the volume can set it aside: a full disk fails here, with nothing changed.
-        const std::uint64_t newSize = change.newSize();
-        if (newSize > oldSize &&
-            ::fallocate(file.get(), FALLOC_FL_KEEP_SIZE, static_cast<off_t>(oldSize),
-                        static_cast<off_t>(newSize - oldSize)) != 0 &&
-            errno != EOPNOTSUPP && errno != ENOSYS)
-            return false;
-        if (!writeJournal(journal, change))
-            return false;
-        if (!apply(file.get(), change))
-            return false;  // the journal stays: the next access completes the change
-        ::unlink(ReachablePath(journal).c_str());
-        return true;
+    std::unique_ptr<IWriteStream> replaceTail(const std::string& path, std::uint64_t offset) override
+    {
+        const auto host = m_drives.toHost(path);
+        Destination target;
+        if (!host || !finishJournal(*host) || !prepareDestination(*host, target) || !target.exists ||
+            !S_ISREG(target.info.st_mode))
+            return nullptr;
+        const auto oldSize = static_cast<std::uint64_t>(target.info.st_size);
+        if (offset > oldSize)
+            return nullptr;
+        auto out = beginReplacement(target, offset, oldSize - offset, tempFileMaker());
+        return out ? std::move(out) : IFileSystem::replaceTail(path, offset);
     }
 
     bool finishReplacement(const std::string& path) override
@@ -1078,156 +806,9 @@ private:
         return target.exists || ownerOnly ? 0600 : 0666;
     }
 
-    /// Checks a file that a writer is about to replace: not a folder and, as on Windows, not
-    /// read-only. A final symbolic link is written through, as Windows writes through it.
-    static bool prepareDestination(const std::string& hostPath, Destination& out)
+    TempFileMaker tempFileMaker()
     {
-        out.hostPath = hostPath;
-        struct stat own {};
-        if (::lstat(ReachablePath(hostPath).c_str(), &own) != 0) {
-            out.exists = false;
-            return errno == ENOENT;
-        }
-        if (S_ISLNK(own.st_mode)) {
-            char* resolved = ::realpath(ReachablePath(hostPath).c_str(), nullptr);
-            if (resolved) {
-                out.hostPath = resolved;
-                std::free(resolved);
-            }
-            if (::stat(ReachablePath(out.hostPath).c_str(), &out.info) != 0) {
-                // A dangling link: the new file takes the link's place.
-                out.hostPath = hostPath;
-                out.exists = false;
-                return true;
-            }
-        } else {
-            out.info = own;
-        }
-        out.exists = true;
-        return !S_ISDIR(out.info.st_mode) && !readOnlyMode(out.info.st_mode);
-    }
-
-    /// A replacement of some bytes of a file, as its journal keeps it.
-    struct Replacement {
-        std::uint64_t device = 0;  ///< the file's identity, so a journal never goes into another file
-        std::uint64_t inode = 0;
-        std::uint64_t offset = 0;
-        std::uint64_t length = 0;   ///< bytes replaced
-        std::uint64_t oldSize = 0;  ///< the file's size before
-        std::string_view bytes;     ///< held by the caller or the journal's record
-
-        std::uint64_t newSize() const { return oldSize - length + bytes.size(); }
-        static constexpr std::size_t kHeaderSize = sizeof kJournalMagic + 6 * 8;
-    };
-
-    /// The journal of the file `hostPath`; empty where its name would be too long.
-    static std::string journalPath(const std::string& hostPath)
-    {
-        const std::size_t slash = hostPath.rfind('/');
-        const std::string name = std::string(kJournalPrefix) + hostPath.substr(slash + 1);
-        if (slash == std::string::npos || name.size() > NAME_MAX)
-            return {};
-        return hostPath.substr(0, slash + 1) + name;
-    }
-
-    static void putNumber(std::string& out, std::uint64_t value)
-    {
-        for (int i = 0; i < 8; ++i)
-            out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
-    }
-
-    static std::uint64_t numberAt(const std::string& in, std::size_t at)
-    {
-        std::uint64_t value = 0;
-        for (int i = 7; i >= 0; --i)
-            value = (value << 8) | static_cast<unsigned char>(in[at + static_cast<std::size_t>(i)]);
-        return value;
-    }
-
-    /// Writes the journal whole under a temporary name, flushed, and then gives it its name, so
-    /// that a journal is always complete.
-    bool writeJournal(const std::string& journal, const Replacement& change)
-    {
-        std::string head(kJournalMagic, sizeof kJournalMagic);
-        for (std::uint64_t value : {change.device, change.inode, change.offset, change.length, change.oldSize,
-                                    static_cast<std::uint64_t>(change.bytes.size())})
-            putNumber(head, value);
-        TempFile temp = createTemp(journal, 0600);
-        return temp.valid() && writeAll(temp.fd(), head.data(), head.size()) &&
-               writeAll(temp.fd(), change.bytes.data(), change.bytes.size()) && temp.renameOver(journal, true);
-    }
-
-    /// Puts the journal's bytes into the open file and waits for the disk.
-    static bool apply(int fd, const Replacement& change)
-    {
-        if (!pwriteAll(fd, change.offset, change.bytes.data(), change.bytes.size()))
-            return false;
-        if (change.offset + change.length == change.oldSize &&
-            ::ftruncate(fd, static_cast<off_t>(change.newSize())) != 0)
-            return false;
-        return flushData(fd);
-    }
-
-    /// Waits for an exclusive lock on the whole open file (where the volume offers locks).
-    static bool lockWhole(int fd)
-    {
-        while (::flock(fd, LOCK_EX) != 0) {
-            if (errno == EINTR)
-                continue;
-            return errno == ENOLCK || errno == EOPNOTSUPP || errno == EINVAL;
-        }
-        return true;
-    }
-
-    /// Completes the replacement that a journal beside `hostPath` (a final link followed) holds,
-    /// if there is one; a journal for another file than the one there now is dropped. False when
-    /// a replacement is due and cannot be made.
-    bool finishJournal(const std::string& hostPath) const
-    {
-        Destination target;
-        if (!prepareDestination(hostPath, target) || !target.exists)
-            return true;  // nothing there to finish (or not a file a journal could be for)
-        const std::string journal = journalPath(target.hostPath);
-        if (journal.empty())
-            return true;
-        std::string record;
-        {
-            struct stat info {};
-            FileDescriptor in(openRegularFile(journal, info));
-            if (!in.valid())
-                return true;  // the common case: none
-            record.resize(static_cast<std::size_t>(info.st_size));
-            std::size_t got = 0;
-            while (got < record.size()) {
-                const ssize_t done = readSome(in.get(), record.data() + got, record.size() - got);
-                if (done <= 0)
-                    break;
-                got += static_cast<std::size_t>(done);
-            }
-            record.resize(got);
-        }
-        Replacement change;
-        const bool whole = record.size() >= Replacement::kHeaderSize &&
-                           record.compare(0, sizeof kJournalMagic, kJournalMagic, sizeof kJournalMagic) == 0 &&
-                           numberAt(record, sizeof kJournalMagic + 40) == record.size() - Replacement::kHeaderSize;
-        if (whole) {
-            change.device = numberAt(record, sizeof kJournalMagic);
-            change.inode = numberAt(record, sizeof kJournalMagic + 8);
-            change.offset = numberAt(record, sizeof kJournalMagic + 16);
-            change.length = numberAt(record, sizeof kJournalMagic + 24);
-            change.oldSize = numberAt(record, sizeof kJournalMagic + 32);
-            change.bytes = std::string_view(record).substr(Replacement::kHeaderSize);
-        }
-        FileDescriptor file(::open(ReachablePath(target.hostPath).c_str(), O_RDWR | O_CLOEXEC));
-        struct stat now {};
-        const bool ours = whole && file.valid() && ::fstat(file.get(), &now) == 0 &&
-                          static_cast<std::uint64_t>(now.st_dev) == change.device &&
-                          static_cast<std::uint64_t>(now.st_ino) == change.inode &&
-                          change.offset <= change.oldSize && change.length <= change.oldSize - change.offset;
-        if (ours && (!lockWhole(file.get()) || !apply(file.get(), change)))
-            return false;
-        ::unlink(ReachablePath(journal).c_str());
-        return true;
+        return [this](const std::string& destination, mode_t mode) { return createTemp(destination, mode); };
     }
 
     /// Gives the unnamed file `fd` the name `path`; fails with EEXIST when the name is taken.
