@@ -365,56 +365,21 @@ private:
     FileDescriptor m_fd;
 };
 
-class HostWriteStream final : public IWriteStream {
+class HostWriteStream final : public TempFileStream {
 public:
-    HostWriteStream(TempFile temp, Destination target)
-        : m_temp(std::move(temp)), m_target(std::move(target))
+    HostWriteStream(TempFile temp, Destination target) : TempFileStream(std::move(temp), 0), m_target(std::move(target))
     {
-    }
-
-    bool write(const char* data, std::size_t size) override
-    {
-        if (m_done || m_failed)
-            return false;
-        if (!pwriteAll(m_temp.fd(), m_position, data, size)) {
-            m_failed = true;
-            return false;
-        }
-        m_position += size;
-        return true;
-    }
-
-    bool writeAt(std::uint64_t offset, const char* data, std::size_t size) override
-    {
-        if (m_done || m_failed || offset + size > m_position)
-            return false;
-        if (!pwriteAll(m_temp.fd(), offset, data, size)) {
-            m_failed = true;
-            return false;
-        }
-        return true;
-    }
-
-    std::uint64_t position() const override { return m_position; }
-
-    bool commit() override
-    {
-        if (m_done)
-            return false;
-        m_done = true;
-        if (m_failed || (m_target.exists && !setPermissions(m_temp.fd(), m_target.info.st_mode))) {
-            m_temp.discard();
-            return false;
-        }
-        return m_temp.renameOver(m_target.hostPath, true);
     }
 
 private:
-    TempFile m_temp;
+    bool finish(TempFile& temp) override
+    {
+        if (m_target.exists && !setPermissions(temp.fd(), m_target.info.st_mode))
+            return false;
+        return temp.renameOver(m_target.hostPath, true);
+    }
+
     Destination m_target;
-    std::uint64_t m_position = 0;
-    bool m_done = false;
-    bool m_failed = false;
 };
 
 class HostFileSystem final : public IFileSystem {

@@ -4,6 +4,7 @@
 // destination (named .vantle-tmp-<pid>-<counter>), whole writes and reads, data flushes and
 // permission bits. Paths are host paths of any length (see ReachablePath).
 
+#include "platform/FileSystem.h"
 #include "platform/linux/ReachablePath.h"
 
 #include <fcntl.h>
@@ -192,5 +193,58 @@ struct Destination {
 /// Checks a file that a writer is about to replace: not a folder and, as on Windows, not
 /// read-only. A final symbolic link is written through, as Windows writes through it.
 bool prepareDestination(const std::string& hostPath, Destination& out);
+
+/// A write stream into a temporary file, from `base` on; what commit() does with the file is the
+/// subclass's. A failed write fails every later call.
+class TempFileStream : public IWriteStream {
+public:
+    TempFileStream(TempFile temp, std::uint64_t base) : m_temp(std::move(temp)), m_base(base) {}
+
+    bool write(const char* data, std::size_t size) override
+    {
+        if (m_done || m_failed || !pwriteAll(m_temp.fd(), m_base + m_position, data, size)) {
+            m_failed = true;
+            return false;
+        }
+        m_position += size;
+        return true;
+    }
+
+    bool writeAt(std::uint64_t offset, const char* data, std::size_t size) override
+    {
+        if (m_done || m_failed || offset + size > m_position)
+            return false;  // only bytes already written can be written again
+        if (!pwriteAll(m_temp.fd(), m_base + offset, data, size)) {
+            m_failed = true;
+            return false;
+        }
+        return true;
+    }
+
+    std::uint64_t position() const override { return m_position; }
+
+    bool commit() override
+    {
+        if (m_done)
+            return false;
+        m_done = true;
+        if (m_failed || !finish(m_temp)) {
+            m_temp.discard();
+            return false;
+        }
+        return true;
+    }
+
+protected:
+    /// Puts the written file in place; the file is discarded when this fails.
+    virtual bool finish(TempFile& temp) = 0;
+
+private:
+    TempFile m_temp;
+    std::uint64_t m_base;
+    std::uint64_t m_position = 0;
+    bool m_done = false;
+    bool m_failed = false;
+};
 
 }  // namespace vantle::host

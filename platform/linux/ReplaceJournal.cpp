@@ -83,60 +83,31 @@ bool apply(int journal, int file, const JournalHead& head)
 }
 
 /// The bytes written for a replacement, in the journal's temporary file until commit().
-class JournalStream final : public IWriteStream {
+class JournalStream final : public TempFileStream {
 public:
     JournalStream(FileDescriptor file, TempFile temp, std::string journal, JournalHead head)
-        : m_file(std::move(file)), m_temp(std::move(temp)), m_journal(std::move(journal)), m_head(head)
+        : TempFileStream(std::move(temp), JournalHead::kSize), m_file(std::move(file)),
+          m_journal(std::move(journal)), m_head(head)
     {
     }
 
-    bool write(const char* data, std::size_t size) override
+private:
+    bool finish(TempFile& temp) override
     {
-        if (m_done || m_failed || !pwriteAll(m_temp.fd(), JournalHead::kSize + m_position, data, size)) {
-            m_failed = true;
+        m_head.bytes = position();
+        if (!m_head.reachesEnd() && m_head.bytes != m_head.length)
             return false;
-        }
-        m_position += size;
-        return true;
-    }
-
-    bool writeAt(std::uint64_t offset, const char* data, std::size_t size) override
-    {
-        if (m_done || m_failed || offset + size > m_position ||
-            !pwriteAll(m_temp.fd(), JournalHead::kSize + offset, data, size)) {
-            m_failed = true;
-            return false;
-        }
-        return true;
-    }
-
-    std::uint64_t position() const override { return m_position; }
-
-    bool commit() override
-    {
-        if (m_done)
-            return false;
-        m_done = true;
-        m_head.bytes = m_position;
-        if (m_failed || (!m_head.reachesEnd() && m_head.bytes != m_head.length)) {
-            m_temp.discard();
-            return false;
-        }
         const std::string head = m_head.encode();
-        if (!pwriteAll(m_temp.fd(), 0, head.data(), head.size())) {
-            m_temp.discard();
+        if (!pwriteAll(temp.fd(), 0, head.data(), head.size()))
             return false;
-        }
         // Room first, where the volume can set it aside: a full disk fails here, nothing changed.
         const std::uint64_t newSize = m_head.newSize();
         if (newSize > m_head.oldSize &&
             ::fallocate(m_file.get(), FALLOC_FL_KEEP_SIZE, static_cast<off_t>(m_head.oldSize),
                         static_cast<off_t>(newSize - m_head.oldSize)) != 0 &&
-            errno != EOPNOTSUPP && errno != ENOSYS) {
-            m_temp.discard();
+            errno != EOPNOTSUPP && errno != ENOSYS)
             return false;
-        }
-        if (!m_temp.renameOver(m_journal, true))
+        if (!temp.renameOver(m_journal, true))
             return false;
         const FileDescriptor journal(::open(ReachablePath(m_journal).c_str(), O_RDONLY | O_CLOEXEC));
         if (!journal.valid() || !apply(journal.get(), m_file.get(), m_head))
@@ -145,14 +116,9 @@ public:
         return true;
     }
 
-private:
     FileDescriptor m_file;  // locked while the stream lives
-    TempFile m_temp;
     std::string m_journal;
     JournalHead m_head;
-    std::uint64_t m_position = 0;
-    bool m_done = false;
-    bool m_failed = false;
 };
 
 }  // namespace
