@@ -152,28 +152,6 @@ std::vector<std::string> PathList::strings() const
     return out;
 }
 
-std::string_view extensionView(std::string_view path)
-{
-    const std::size_t nameStart = path.rfind('\\');  // ":" is an ordinary character of a name
-    const std::size_t from = nameStart == std::string_view::npos ? 0 : nameStart + 1;
-    const std::size_t dot = path.rfind('.');
-    if (dot == std::string_view::npos || dot < from)
-        return {};
-    return path.substr(dot);
-}
-
-std::string extensionOf(const std::string& path)
-{
-    return std::string(extensionView(path));
-}
-
-std::string withBackslash(const std::string& root)
-{
-    if (!root.empty() && root.back() == '\\')
-        return root;
-    return root + '\\';
-}
-
 std::string relativePath(const std::string& entry, const std::string& root)
 {
     return std::string(relativePart(entry, root));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "formats/PathNames.h"
 #include "platform/FileSystem.h"
 
 #include <cstdint>
@@ -100,13 +101,7 @@ struct SideSelection {
     std::vector<std::string> unreadable;
 };
 
-/// The extension of the last name of `path`: from its last "." to the end, the dot included;
-/// empty when the name has no dot. Dots in parent folder names do not count.
-std::string extensionOf(const std::string& path);
-std::string_view extensionView(std::string_view path);
 
-/// `root` followed by a backslash, unless it already ends with one (a drive root such as D:\).
-std::string withBackslash(const std::string& root);
 
 /// The part of `entry` below `root`: the leading root removed, then one leading backslash.
 std::string relativePath(const std::string& entry, const std::string& root);

@@ -1,6 +1,6 @@
 #include "tasks/ExtensionScan.h"
 
-#include "engine/Selection.h"
+#include "formats/PathNames.h"
 #include "platform/Attributes.h"
 #include "platform/FileSystem.h"
 
