@@ -51,7 +51,7 @@ void SchedulerAndDevices::RunTask(const std::string& taskName)
             return;
         }
     }
-    m_services.runner.StartRun(taskFile, true, 'x');
+    m_services.runner.StartRun(taskFile, true, std::nullopt);
 }
 
 }  // namespace vantle

@@ -175,7 +175,7 @@ private:
 class CountingStarter final : public IRunStarter {
 public:
     explicit CountingStarter(IRunStarter& runner) : m_runner(runner) {}
-    void StartRun(const std::string& taskRef, bool interactive, char drive) override
+    void StartRun(const std::string& taskRef, bool interactive, std::optional<char> drive) override
     {
         ++started;
         m_runner.StartRun(taskRef, interactive, drive);
@@ -246,14 +246,12 @@ const char* identityKind(const std::string& identity)
 int runCommand(CliContext& context, const std::vector<std::string>& arguments)
 {
     std::string name;
-    char drive = 'x';
-    bool driveGiven = false;
+    std::optional<char> drive;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
         if (argument == "--drive") {
             if (i + 1 >= arguments.size() || !isDriveLetter(arguments[i + 1])) return kUsageError;
             drive = arguments[++i][0];
-            driveGiven = true;
         } else if (argument.empty() || argument[0] == '-' || !name.empty()) {
             return kUsageError;
         } else {
@@ -265,7 +263,7 @@ int runCommand(CliContext& context, const std::vector<std::string>& arguments)
     // Without a drive a USB task runs where the Run command would find it: on the known
     // device that its identity fits.
     const std::optional<std::string> identity =
-        driveGiven ? std::nullopt : usbIdentityOf(context.fs, taskFilePath(context.programFolder, name));
+        drive ? std::nullopt : usbIdentityOf(context.fs, taskFilePath(context.programFolder, name));
 
     SystemClock clock;
     ErrorReport report(context.err, standardErrorIsTerminal());

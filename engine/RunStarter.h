@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace vantle {
@@ -10,14 +11,15 @@ class IRunStarter {
 public:
     virtual ~IRunStarter() = default;
     /// `taskRef` is a task name or, when it holds a backslash, the task file's full path;
-    /// `drive` replaces a leading "USB" of the task's target folder ('x' when there is none).
-    virtual void StartRun(const std::string& taskRef, bool interactive, char drive) = 0;
+    /// `drive` replaces a leading "USB" of the task's target folder (none: the run steps'
+    /// placeholder does).
+    virtual void StartRun(const std::string& taskRef, bool interactive, std::optional<char> drive) = 0;
 };
 
 /// Starts nothing: for those who only ask the scheduler what is due.
 class NullRunStarter final : public IRunStarter {
 public:
-    void StartRun(const std::string&, bool, char) override {}
+    void StartRun(const std::string&, bool, std::optional<char>) override {}
 };
 
 }  // namespace vantle

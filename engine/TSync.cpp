@@ -26,10 +26,14 @@ namespace vantle {
 
 namespace {
 
+/// What stands for the drive of a run that knows none: the run steps' placeholder letter, which
+/// takes effect only on a target in USB form.
+constexpr char kNoDriveLetter = 'x';
+
 /// A stored path on the task's USB device: the leading "USB" becomes the device's drive letter.
-std::string onDrive(const std::string& path, char driveLetter)
+std::string onDrive(const std::string& path, std::optional<char> driveLetter)
 {
-    return inUsbForm(path) ? std::string(1, driveLetter) + path.substr(3) : path;
+    return inUsbForm(path) ? std::string(1, driveLetter.value_or(kNoDriveLetter)) + path.substr(3) : path;
 }
 
 /// The backup-name section's line `offset` (0 the name pattern, 1 the password), where line 7
@@ -151,8 +155,28 @@ bool TSync::LoadTask(const std::string& taskFile)
     return true;
 }
 
+TSync::RunFolders TSync::RunFoldersOf(const std::string& taskFile, std::optional<char> driveLetter) const
+{
+    std::vector<std::string> lines;
+    if (!readLineFile(m_context.fs, taskFile, lines))
+        return {"0", "0"};
+    const TaskLines task(lines);
+    RunFolders folders{task.text(TaskLine::Source).value_or("0"), "0"};
+    if (task.size() <= TaskLine::Target)
+        return folders;
+    // A Backup or Zip Backup whose backup-name section can no longer be read has no target.
+    const char mode = task.modeCode();
+    if (mode == TaskCodes::Backup || mode == TaskCodes::ZipBackup) {
+        const std::optional<int> section = task.integer(TaskLine::BackupNamePointer);
+        if (!section || *section < 0 || !task.integer(static_cast<std::size_t>(*section)))
+            return folders;
+    }
+    folders.target = RunTarget(lines, taskNameOfFile(taskFile), driveLetter);
+    return folders;
+}
+
 std::string TSync::RunTarget(const std::vector<std::string>& taskLines, const std::string& taskName,
-                             char driveLetter) const
+                             std::optional<char> driveLetter) const
 {
     // A task file that changed since it was loaded may have lost the line: it then reads "0".
     const TaskLines task(taskLines);

@@ -60,7 +60,16 @@ public:
     /// backslash, the dated name for Backup and Zip Backup tasks (from the clock, read now), and
     /// `driveLetter` in place of a leading "USB".
     std::string RunTarget(const std::vector<std::string>& taskLines, const std::string& taskName,
-                          char driveLetter) const;
+                          std::optional<char> driveLetter) const;
+
+    /// The source and target folders of a run of the loaded task, as the run steps work them out:
+    /// the task file `taskFile` is read again (a task may have changed since it was loaded) and
+    /// each value that can no longer be read is "0"; the target is RunTarget's.
+    struct RunFolders {
+        std::string source;
+        std::string target;
+    };
+    RunFolders RunFoldersOf(const std::string& taskFile, std::optional<char> driveLetter) const;
 
     /// The dated folder or archive name of a Backup or Zip Backup run; a format index other than
     /// 0 to 3 gives the name of format 0.

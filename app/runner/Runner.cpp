@@ -17,24 +17,6 @@
 
 namespace vantle {
 
-namespace {
-
-/// The run target, or "0" when the lines it is made of can no longer be read (the task file
-/// changed since it was loaded).
-std::string runTargetOf(const TSync& engine, const std::vector<std::string>& lines, const std::string& name,
-                        char drive)
-{
-    const TaskLines task(lines);
-    if (task.size() <= TaskLine::Target) return "0";
-    const char mode = task.modeCode();
-    if (mode == TaskCodes::Backup || mode == TaskCodes::ZipBackup) {
-        const std::optional<int> section = task.integer(TaskLine::BackupNamePointer);
-        if (!section || *section < 0 || !task.integer(static_cast<std::size_t>(*section))) return "0";
-    }
-    return engine.RunTarget(lines, name, drive);
-}
-
-}  // namespace
 
 RunResult RunDesk::perform(const RunRequest& request)
 {
@@ -69,12 +51,8 @@ RunResult RunDesk::performSteps(const RunRequest& request)
     }
 
     if (!engine->LoadTask(request.taskFile)) return {RunOutcome::NotLoaded, {}};
-    std::vector<std::string> lines;
-    const bool read = readLineFile(s.fs, request.taskFile, lines);
-    const std::string source = read ? TaskLines(lines).text(TaskLine::Source).value_or("0") : "0";
-    const std::string target =
-        read ? runTargetOf(*engine, lines, taskNameOfFile(request.taskFile), request.drive) : "0";
-    engine->PrepareFolders(source, target, true);
+    const TSync::RunFolders folders = engine->RunFoldersOf(request.taskFile, request.drive);
+    engine->PrepareFolders(folders.source, folders.target, true);
     if (window)
         window->showRun();
     else
@@ -128,7 +106,7 @@ Runner::~Runner()
     m_desk.reset();
 }
 
-void Runner::StartRun(const std::string& taskRef, bool interactive, char drive)
+void Runner::StartRun(const std::string& taskRef, bool interactive, std::optional<char> drive)
 {
     auto* thread =
         new syncThread(m_core, resolveTaskRef(m_core->services.programFolder, taskRef), interactive, drive);

@@ -83,7 +83,7 @@ public:
     Runner& operator=(const Runner&) = delete;
 
     /// Starts one `syncThread` for the request and returns at once.
-    void StartRun(const std::string& taskRef, bool interactive, char drive) override;
+    void StartRun(const std::string& taskRef, bool interactive, std::optional<char> drive) override;
 
     /// The task file of a task reference: a reference holding a backslash is the task file's
     /// full path; otherwise it is a task name in the program folder's Task folder.

@@ -20,7 +20,7 @@ namespace vantle {
 struct RunRequest {
     std::string taskFile;
     bool interactive = false;
-    char drive = 'x';
+    std::optional<char> drive;  ///< none: no drive known
 };
 
 /// What performing a request on the user-interface thread came to.

@@ -91,7 +91,7 @@ private:
 
 }  // namespace
 
-syncThread::syncThread(std::shared_ptr<RunnerCore> core, std::string taskFile, bool interactive, char drive)
+syncThread::syncThread(std::shared_ptr<RunnerCore> core, std::string taskFile, bool interactive, std::optional<char> drive)
     : m_core(std::move(core)), m_taskFile(std::move(taskFile)), m_interactive(interactive), m_drive(drive)
 {
 }
@@ -105,7 +105,7 @@ namespace {
 /// The body of one request; sets `served` once the request has ended. False when the runner
 /// went before that.
 bool serveRequest(RunnerCore& core, const std::string& taskFile, const std::string& logFile, bool interactive,
-                  char drive, std::atomic<bool>& served)
+                  std::optional<char> drive, std::atomic<bool>& served)
 {
     // Runs of one task never overlap: first within this process, then between processes. The
     // wait happens here, on the worker thread, never on the user-interface thread.

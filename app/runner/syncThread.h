@@ -20,7 +20,7 @@ class syncThread final : public QThread {
     Q_OBJECT
 
 public:
-    syncThread(std::shared_ptr<RunnerCore> core, std::string taskFile, bool interactive, char drive);
+    syncThread(std::shared_ptr<RunnerCore> core, std::string taskFile, bool interactive, std::optional<char> drive);
     ~syncThread() override;
 
     /// The log file of a task file: its folder (with the trailing backslash) without the last
@@ -38,7 +38,7 @@ private:
     std::shared_ptr<RunnerCore> m_core;
     std::string m_taskFile;
     bool m_interactive;
-    char m_drive;
+    std::optional<char> m_drive;
     std::string m_logFile;
     std::atomic<bool> m_served = false;
 };

@@ -207,7 +207,7 @@ void Scheduler::checkRecord(std::size_t index, TDateTime now)
         if (isLocal(m_pendingRuns[index])) {
             if (!m_pendingRuns[index].runMark) {
                 const std::string taskFile = m_pendingRuns[index].taskFile;
-                m_runner.StartRun(taskFile, false, 'x');
+                m_runner.StartRun(taskFile, false, std::nullopt);
                 m_pendingRuns[index].runMark = true;
             }
         } else if (!m_pendingRuns[index].runMark && !startOnDevice(index) && !m_pendingRuns[index].runMark) {

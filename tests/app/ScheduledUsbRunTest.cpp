@@ -32,7 +32,7 @@ constexpr std::uint32_t driveBit(char letter) { return 1u << (letter - 'A'); }
 class RecordingForwarder final : public IRunStarter {
 public:
     void forwardTo(IRunStarter* next) { m_next = next; }
-    void StartRun(const std::string& taskRef, bool interactive, char drive) override
+    void StartRun(const std::string& taskRef, bool interactive, std::optional<char> drive) override
     {
         runs.push_back({taskRef, interactive, drive});
         if (m_next) m_next->StartRun(taskRef, interactive, drive);

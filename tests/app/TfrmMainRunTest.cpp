@@ -166,7 +166,7 @@ void TfrmMainRunTest::runStartsByWhatTheTaskFileHolds()
 
         h.child<QToolButton>("ToolButton4")->click();
         const std::vector<RunRequest> expected =
-            c.runs ? std::vector<RunRequest>{{h.folders.taskFile("T"), true, 'x'}}
+            c.runs ? std::vector<RunRequest>{{h.folders.taskFile("T"), true, std::nullopt}}
                    : std::vector<RunRequest>{};
         QVERIFY2(h.runs.runs == expected, c.name);
         QVERIFY2(h.messages.texts() == c.boxes, c.name);
@@ -191,7 +191,7 @@ void TfrmMainRunTest::everyRunControlStartsTheSelectedTask()
     h.child<QToolButton>("ToolButton4")->click();
     h.child<QAction>("Run1")->trigger();
     h.child<QAction>("Run2")->trigger();
-    const RunRequest run{h.folders.taskFile("my.data"), true, 'x'};
+    const RunRequest run{h.folders.taskFile("my.data"), true, std::nullopt};
     QVERIFY(h.runs.runs == std::vector<RunRequest>(3, run));
     QVERIFY(h.messages.shown().empty());
 }

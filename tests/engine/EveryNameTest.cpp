@@ -159,7 +159,7 @@ protected:
         else
             engine = std::make_unique<TInteractiveEngine>(context(), view);
         EXPECT_TRUE(engine->LoadTask(task));
-        engine->PrepareFolders(lines[1], engine->RunTarget(lines, "Docs", 'x'), true);
+        engine->PrepareFolders(lines[1], engine->RunTarget(lines, "Docs", std::nullopt), true);
         engine->RunTask();
         m_copied = engine->copied();
         m_failed = engine->failed();

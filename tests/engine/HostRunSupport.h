@@ -52,7 +52,7 @@ inline RunOutcome runSilently(IFileSystem& fs, const IClock& clock, const std::s
         return outcome;
     }
     const std::string file = taskFile.substr(taskFile.rfind('\\') + 1);
-    outcome.target = engine.RunTarget(lines, file.substr(0, file.size() - 4), 'x');
+    outcome.target = engine.RunTarget(lines, file.substr(0, file.size() - 4), std::nullopt);
     engine.PrepareFolders(lines[1], outcome.target, true);
     engine.RunTask();
     outcome.copied = engine.copied();

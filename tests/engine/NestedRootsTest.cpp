@@ -188,7 +188,7 @@ protected:
         std::unique_ptr<TSync> engine = interactive ? std::make_unique<TInteractiveEngine>(context, view)
                                                     : std::make_unique<TSync>(context, boxes);
         EXPECT_TRUE(engine->LoadTask(taskFile));
-        engine->PrepareFolders(taskLines[1], engine->RunTarget(taskLines, "Docs", 'x'), true);
+        engine->PrepareFolders(taskLines[1], engine->RunTarget(taskLines, "Docs", std::nullopt), true);
         engine->RunTask();
         return {engine->entries(), view.lines};
     }

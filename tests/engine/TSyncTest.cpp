@@ -132,7 +132,7 @@ protected:
 
     /// The runner's steps for one request: load, target, prepare, run, then the header stamp.
     template <class Engine>
-    void drive(Engine& engine, const std::string& taskFile, bool silent, char drive = 'x')
+    void drive(Engine& engine, const std::string& taskFile, bool silent, std::optional<char> drive = std::nullopt)
     {
         ASSERT_TRUE(engine.LoadTask(taskFile));
         Strings lines;
@@ -222,6 +222,53 @@ TEST_F(EngineRun, CompareWriteTimesOnFiles)
     EXPECT_EQ(engine.CompareWriteTimes(dir.win("dst"), src("old")), 5);
 }
 
+TEST_F(EngineRun, RunFoldersRereadTheTaskFileAndGiveZeroForWhatCanNoLongerBeRead)
+{
+    TSync engine(context(), boxes);
+    struct Case {
+        const char* name;
+        std::function<Strings(Strings)> change;  ///< what happened to the file after loading
+        std::optional<char> drive;
+        std::string source;
+        std::string target;
+    };
+    const auto keep = [](Strings lines) { return lines; };
+    const Case cases[] = {
+        {"unchanged, no drive", keep, std::nullopt, "D:\\src", "x:\\B\\"},  // the placeholder
+        {"on a drive", keep, 'E', "D:\\src", "E:\\B\\"},
+        {"source changed", [](Strings l) { l[1] = "D:\\other"; return l; }, 'E', "D:\\other", "E:\\B\\"},
+        {"cut after the source", [](Strings l) { l.resize(2); return l; }, 'E', "D:\\src", "0"},
+        {"emptied", [](Strings) { return Strings{}; }, 'E', "0", "0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TaskSpec t;
+        t.source = "D:\\src";
+        t.target = "USB:\\B";
+        const std::string task = writeTask(t);
+        ASSERT_TRUE(engine.LoadTask(task));
+        ASSERT_TRUE(writeLineFile(dir.fs(), task, c.change(taskLines(t))));
+        const TSync::RunFolders folders = engine.RunFoldersOf(task, c.drive);
+        EXPECT_EQ(folders.source, c.source);
+        EXPECT_EQ(folders.target, c.target);
+    }
+    // A Backup whose backup-name section can no longer be read has no target.
+    TaskSpec backup;
+    backup.mode = '1';
+    backup.source = "D:\\src";
+    backup.target = "D:\\B";
+    const std::string task = writeTask(backup);
+    ASSERT_TRUE(engine.LoadTask(task));
+    EXPECT_EQ(engine.RunFoldersOf(task, std::nullopt).target, "D:\\B\\Docs~ 3- 5-2010~14- 7");
+    Strings lines = taskLines(backup);
+    lines.pop_back();
+    lines.pop_back();
+    ASSERT_TRUE(writeLineFile(dir.fs(), task, lines));
+    EXPECT_EQ(engine.RunFoldersOf(task, std::nullopt).target, "0");
+    std::filesystem::remove(dir.host("prog/Task/Docs.tsk"));
+    EXPECT_EQ(engine.RunFoldersOf(task, std::nullopt).source, "0");
+}
+
 TEST_F(EngineRun, RunTargetAddsBackslashDatedNameAndDriveLetter)
 {
     TSync engine(context(), boxes);
@@ -229,15 +276,16 @@ TEST_F(EngineRun, RunTargetAddsBackslashDatedNameAndDriveLetter)
         char mode;
         std::string stored;
         std::string pattern;
-        char drive;
+        std::optional<char> drive;
         std::string expected;
     };
     const Case cases[] = {
         {'0', "USB:\\Backup", "0", 'E', "E:\\Backup\\"},
-        {'0', "D:\\Backup\\", "0", 'x', "D:\\Backup\\"},
+        {'0', "USB:\\Backup", "0", std::nullopt, "x:\\Backup\\"},  // the run steps' placeholder
+        {'0', "D:\\Backup\\", "0", std::nullopt, "D:\\Backup\\"},
         {'1', "USB:\\Backup", "3", 'F', "F:\\Backup\\ 3- 5-2010~14- 7~Docs"},
-        {'2', "D:\\Zips", "1", 'x', "D:\\Zips\\Docs~ 5- 3-2010~14- 7"},
-        {'1', "D:\\B", "9", 'x', "D:\\B\\Docs~ 3- 5-2010~14- 7"},
+        {'2', "D:\\Zips", "1", std::nullopt, "D:\\Zips\\Docs~ 5- 3-2010~14- 7"},
+        {'1', "D:\\B", "9", std::nullopt, "D:\\B\\Docs~ 3- 5-2010~14- 7"},
     };
     for (const Case& c : cases) {
         TaskSpec t;

@@ -121,7 +121,7 @@ public:
     {
         const std::string task = writeTask(mode);
         QVERIFY(window.engine().LoadTask(task));
-        window.engine().PrepareFolders(win("src"), window.engine().RunTarget(taskLines(mode), "Docs", '\0'),
+        window.engine().PrepareFolders(win("src"), window.engine().RunTarget(taskLines(mode), "Docs", std::nullopt),
                                        true);
         if (arm) window.ArmRun();
     }

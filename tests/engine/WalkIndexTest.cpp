@@ -439,7 +439,7 @@ Outcome runCase(const RunCase& c, bool searches)
         std::unique_ptr<TSync> engine = c.interactive ? std::make_unique<TInteractiveEngine>(context, view)
                                                       : std::make_unique<TSync>(context, boxes);
         EXPECT_TRUE(engine->LoadTask(taskFile));
-        engine->PrepareFolders(lines[1], engine->RunTarget(lines, "Docs", 'x'), true);
+        engine->PrepareFolders(lines[1], engine->RunTarget(lines, "Docs", std::nullopt), true);
         fs.fileQuestions = 0;
         engine->RunTask();
         outcome.fileQuestions += fs.fileQuestions;

@@ -47,14 +47,14 @@ public:
 struct RunRequest {
     std::string task;
     bool interactive = false;
-    char drive = 0;
+    std::optional<char> drive;
     bool operator==(const RunRequest&) const = default;
 };
 
 class RecordingRunStarter final : public IRunStarter {
 public:
     std::vector<RunRequest> runs;
-    void StartRun(const std::string& taskRef, bool interactive, char drive) override
+    void StartRun(const std::string& taskRef, bool interactive, std::optional<char> drive) override
     {
         runs.push_back({taskRef, interactive, drive});
     }

@@ -39,7 +39,7 @@ int main(int argc, char** argv)
     PrintedBox box;
     {
         vantle::Runner runner({*fs, clock, vantle::RegionalFormats{}, *programFolder, box});
-        for (int i = 3; i < argc; ++i) runner.StartRun(argv[i], false, 'x');
+        for (int i = 3; i < argc; ++i) runner.StartRun(argv[i], false, std::nullopt);
         QTimer::singleShot(std::stoi(argv[2]), &application, &QCoreApplication::quit);
         application.exec();
     }

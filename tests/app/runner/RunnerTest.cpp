@@ -68,7 +68,7 @@ TEST_F(RunnerFixture, ManualRunStampsLinesTwoAndFourSilentRunAlsoThree)
     };
     for (const auto& c : cases) {
         addSyncTask(c.name);
-        runner().StartRun(taskFile(c.name), c.interactive, 'x');
+        runner().StartRun(taskFile(c.name), c.interactive, std::nullopt);
     }
     ASSERT_TRUE(waitForEnds(2));
     for (const auto& c : cases) {
@@ -93,7 +93,7 @@ TEST_F(RunnerFixture, SilentBackupShowsItsResultBox)
     folder.write("Task/B.tsk", "01 3/5/2010 14:07:09\r\n" + win("data/B/src") + "\r\n" + win("data/B/dst") +
                                    "\r\n0\r\n-1\r\n0\r\n0\r\n8\r\n0\r\n\r\n");
     folder.write("Log/B.log", header("B"));
-    runner().StartRun("B", false, 'x');
+    runner().StartRun("B", false, std::nullopt);
     ASSERT_TRUE(waitForEnds(1));
     EXPECT_EQ(ends.ends[0].outcome, RunOutcome::Performed);
     ASSERT_EQ(messages.shown().size(), 1u);
@@ -117,12 +117,12 @@ TEST_F(RunnerFixture, NameAndFullPathAreOneTaskAndTheSecondRequestWaits)
     addSyncTask("Docs");
     windows.whileOpen = [&](int number) {
         if (number != 0) return;
-        runner().StartRun(taskFile("Docs"), true, 'x');
+        runner().StartRun(taskFile("Docs"), true, std::nullopt);
         // Plenty of time for the second request to be performed, were it not held back.
         spinFor(300);
         events.push_back("first still open");
     };
-    runner().StartRun("Docs", true, 'x');
+    runner().StartRun("Docs", true, std::nullopt);
     ASSERT_TRUE(waitForEnds(2));
     const test::Events expected = {"open 0", "first still open", "close 0",           "end Docs Performed",
                                    "open 1", "close 1",          "end Docs Performed"};
@@ -138,10 +138,10 @@ TEST_F(RunnerFixture, SilentRunIsPerformedInsideAnOpenRunWindowAndStamped)
     addSyncTask("Timed");
     windows.whileOpen = [&](int) {
         // The window's own event loop, as a modal dialog runs it.
-        runner().StartRun(taskFile("Timed"), false, 'x');
+        runner().StartRun(taskFile("Timed"), false, std::nullopt);
         EXPECT_TRUE(waitUntil([&] { return !ends.ends.empty(); }));
     };
-    runner().StartRun("Manual", true, 'x');
+    runner().StartRun("Manual", true, std::nullopt);
     ASSERT_TRUE(waitForEnds(2));
     const test::Events expected = {"open 0", "end Timed Performed", "close 0", "end Manual Performed"};
     EXPECT_EQ(events, expected);
@@ -156,7 +156,7 @@ TEST_F(RunnerFixture, RemovedLogFileGetsTheRunThenAnErrorBox)
 {
     addSyncTask("Docs");
     std::filesystem::remove(folder.host("Log/Docs.log"));
-    runner().StartRun("Docs", false, 'x');
+    runner().StartRun("Docs", false, std::nullopt);
     ASSERT_TRUE(waitForEnds(1));
     EXPECT_EQ(folder.read("data/Docs/dst/a.txt"), "hello");
     // The engine's new file holds this run's entries alone; the stamp changed nothing.
@@ -174,7 +174,7 @@ TEST_F(RunnerFixture, ShortLogHeaderFailsTheStampAfterTheRun)
 {
     addSyncTask("Docs");
     folder.write("Log/Docs.log", logFile("Docs") + "\r\nbuild time : 3/1/2010\r\n");
-    runner().StartRun("Docs", true, 'x');
+    runner().StartRun("Docs", true, std::nullopt);
     ASSERT_TRUE(waitForEnds(1));
     EXPECT_EQ(ends.ends[0].outcome, RunOutcome::StampFailed);
     EXPECT_EQ(windows.shown, 1);
@@ -186,7 +186,7 @@ TEST_F(RunnerFixture, VanishedTaskFileDoesNothing)
 {
     for (const bool interactive : {true, false}) {
         const std::size_t before = ends.ends.size();
-        runner().StartRun("Gone", interactive, 'x');
+        runner().StartRun("Gone", interactive, std::nullopt);
         ASSERT_TRUE(waitForEnds(before + 1));
         EXPECT_EQ(ends.ends.back().outcome, RunOutcome::NotLoaded) << interactive;
     }
@@ -199,7 +199,7 @@ TEST_F(RunnerFixture, ErrorEscapingTheRunIsShownAndNothingIsStamped)
 {
     addSyncTask("Docs");
     windows.failure = "The run window could not be made.";
-    runner().StartRun("Docs", true, 'x');
+    runner().StartRun("Docs", true, std::nullopt);
     ASSERT_TRUE(waitForEnds(1));
     EXPECT_EQ(ends.ends[0].outcome, RunOutcome::RunFailed);
     ASSERT_EQ(messages.shown().size(), 1u);
@@ -237,7 +237,7 @@ TEST_F(RunnerFixture, RequestWaitsForTheRunOfAnotherProcess)
         return false;
     })) << "the other process never took the lock";
 
-    runner().StartRun("Docs", false, 'x');
+    runner().StartRun("Docs", false, std::nullopt);
     spinFor(300);
     EXPECT_TRUE(ends.ends.empty());
     EXPECT_FALSE(folder.exists("data/Docs/dst/a.txt"));

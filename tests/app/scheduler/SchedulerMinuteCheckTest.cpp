@@ -33,7 +33,7 @@ TEST_F(MinuteCheck, LocalRunStartsOnceSilentlyAndLeavesAtTheNextCheck)
     EXPECT_TRUE(m_runner.runs.empty());
 
     checkAt(at(8, 10, 0, 30));
-    const std::vector<StartedRun> once{{taskFile("Docs"), false, 'x'}};
+    const std::vector<StartedRun> once{{taskFile("Docs"), false, std::nullopt}};
     EXPECT_EQ(m_runner.runs, once);
     ASSERT_EQ(runs().size(), 1U);
     EXPECT_TRUE(runs()[0].runMark);
@@ -71,7 +71,7 @@ TEST_F(MinuteCheck, RunOfADeletedTaskIsStillHandedToTheRunner)
     std::filesystem::remove(hostTask("Gone"));
     std::filesystem::remove(hostLog("Gone"));
     checkAt(at(8, 10, 0, 40));
-    EXPECT_EQ(m_runner.runs, (std::vector<StartedRun>{{taskFile("Gone"), false, 'x'}}));
+    EXPECT_EQ(m_runner.runs, (std::vector<StartedRun>{{taskFile("Gone"), false, std::nullopt}}));
 }
 
 TEST_F(MinuteCheck, UsbRunWithoutItsDeviceShowsTheReminderAtEachCheckInTheWindow)
@@ -312,7 +312,7 @@ TEST_F(Timer1Timer, TicksDuringAStartAreNotCountedAndTheListStays)
     m_devices.during = [this] { ticks(8000); };  // would hold minute checks and rebuilds
     ticks(60);
     EXPECT_EQ(m_devices.calls.size(), 1U);
-    EXPECT_EQ(m_runner.runs, (std::vector<StartedRun>{{taskFile("B"), false, 'x'}}));
+    EXPECT_EQ(m_runner.runs, (std::vector<StartedRun>{{taskFile("B"), false, std::nullopt}}));
     ASSERT_EQ(runs().size(), 2U);
     EXPECT_TRUE(runs()[0].runMark);
     EXPECT_TRUE(runs()[1].runMark);

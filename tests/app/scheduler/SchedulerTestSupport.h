@@ -34,18 +34,18 @@ inline TDateTime at(int day, int hour, int minute, int second = 0, int month = 4
 struct StartedRun {
     std::string taskRef;
     bool interactive = true;
-    char drive = '\0';
+    std::optional<char> drive;
     bool operator==(const StartedRun&) const = default;
 };
 
 inline std::ostream& operator<<(std::ostream& out, const StartedRun& run)
 {
-    return out << run.taskRef << ' ' << run.interactive << ' ' << run.drive;
+    return out << run.taskRef << ' ' << run.interactive << ' ' << (run.drive ? *run.drive : '-');
 }
 
 class RecordingRunner final : public IRunStarter {
 public:
-    void StartRun(const std::string& taskRef, bool interactive, char drive) override
+    void StartRun(const std::string& taskRef, bool interactive, std::optional<char> drive) override
     {
         runs.push_back({taskRef, interactive, drive});
     }
