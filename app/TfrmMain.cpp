@@ -1,5 +1,6 @@
 #include "app/TfrmMain.h"
 
+#include "platform/qt/LocalText.h"
 #include "app/InstanceGuard.h"
 #include "app/Links.h"
 #include "app/Pictures.h"
@@ -41,16 +42,6 @@ namespace vantle {
 namespace {
 
 constexpr int kDetailsHeight = 132;
-
-QString fromLocal(const std::string& text)
-{
-    return QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-std::string toLocal(const QString& text)
-{
-    return text.toLocal8Bit().toStdString();
-}
 
 QAction* makeAction(QObject* parent, const char* name, const QString& caption,
                     const QKeySequence& shortcut = {})

@@ -1,5 +1,6 @@
 #include "app/frmPop.h"
 
+#include "platform/qt/LocalText.h"
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMouseEvent>
@@ -14,11 +15,6 @@ namespace {
 
 constexpr int kWidth = 240;
 constexpr int kHeight = 110;
-
-QString fromLocal(const std::string& text)
-{
-    return QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 QLabel* makeText(QWidget* parent, const char* name)
 {

@@ -1,5 +1,6 @@
 #include "engine/TfrmSync.h"
 
+#include "platform/qt/LocalText.h"
 #include "engine/MessageList.h"
 
 #include <QApplication>
@@ -21,11 +22,6 @@ namespace {
 
 /// How often a run shows its new lines and lets events through.
 constexpr qint64 kBusyRefreshMs = 100;
-
-QString fromLocal(const std::string& text)
-{
-    return QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, int x, int y)
 {

@@ -1,5 +1,6 @@
 #include "platform/qt/QtFolderChooser.h"
 
+#include "platform/qt/LocalText.h"
 #include "platform/DriveMap.h"
 
 #include <QApplication>
@@ -8,11 +9,6 @@
 namespace vantle {
 
 namespace {
-
-QString fromLocal(const std::string& text)
-{
-    return QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 }  // namespace
 
