@@ -46,7 +46,7 @@ std::optional<std::size_t> backupNameLine(const TaskLines& task, std::size_t off
 }
 
 /// The name pattern of the backup-name section.
-std::optional<int> namePattern(const TaskLines& task)
+std::optional<int> namePatternOf(const TaskLines& task)
 {
     const std::optional<std::size_t> line = backupNameLine(task, 0);
     return line ? task.integer(*line) : std::nullopt;
@@ -97,13 +97,15 @@ bool TSync::LoadTask(const std::string& taskFile)
             provisional = *target;
         } else if (code == TaskCodes::Backup) {
             m_mode = SyncMode::Backup;
-            const std::optional<int> format = namePattern(task);
+            const std::optional<int> format = namePatternOf(task);
             if (!format)
                 return false;
+            m_namePattern = *format;
             provisional = withBackslash(*target) + DatedName(taskNameOfFile(taskFile), *format, m_context.clock.now());
         } else {
             m_mode = SyncMode::ZipBackup;
             provisional = *target;
+            m_namePattern = namePatternOf(task).value_or(0);
         }
     }
 
@@ -183,7 +185,7 @@ std::string TSync::RunTarget(const std::vector<std::string>& taskLines, const st
     std::string target = withBackslash(task.text(TaskLine::Target).value_or("0"));
     const char code = task.modeCode();
     if (code == TaskCodes::Backup || code == TaskCodes::ZipBackup)
-        target += DatedName(taskName, namePattern(task).value_or(0), m_context.clock.now());
+        target += DatedName(taskName, namePatternOf(task).value_or(0), m_context.clock.now());
     return onDrive(target, driveLetter);
 }
 
@@ -227,6 +229,7 @@ void TSync::PrepareFolders(const std::string& source, const std::string& target,
         if (!fs.createDirectory(source)) {
             addEntry(failureEntry(source));
             ++m_problems;
+            noteProblem(RunProblem::Kind::Folder, source);
             return;
         }
         if (!preparesTargetAfterNewSource())
@@ -241,6 +244,7 @@ void TSync::PrepareFolders(const std::string& source, const std::string& target,
     if (!fs.createDirectory(target)) {
         addEntry(failureEntry(target));
         ++m_problems;
+        noteProblem(RunProblem::Kind::Folder, target);
     }
 }
 
@@ -261,39 +265,44 @@ void TSync::RunTask()
     }
 }
 
-void TSync::leaveOutNestedRoots()
+NestedRoots nestedRoots(const IFileSystem& fs, SyncMode mode, const std::string& source, const std::string& target,
+                        const std::string& storedTarget)
 {
-    m_leftOut.clear();
-    // Backup and Zip Backup: the target folder as stored, without the dated name, so that the
-    // earlier dated folders and archives stay out as well. A USB task's run target has the
-    // device's letter in place of the "USB" (none yet: nothing to compare).
-    const std::string target = m_mode == SyncMode::Sync || m_targetRoot.empty()
-                                   ? m_targetRoot
-                                   : onDrive(m_storedTarget, m_targetRoot[0]);
-    if (m_sourceRoot.empty() || target.empty() || inUsbForm(m_targetRoot) || inUsbForm(target))
-        return;
-    const IFileSystem& fs = m_context.fs;
-    if (const std::optional<std::string> below = fs.pathWithin(m_sourceRoot, target)) {
+    NestedRoots nested;
+    // A USB task's run target has the device's letter in place of the "USB" (none yet: nothing
+    // to compare).
+    const std::string compared =
+        mode == SyncMode::Sync || target.empty() ? target : onDrive(storedTarget, target[0]);
+    if (source.empty() || compared.empty() || inUsbForm(target) || inUsbForm(compared))
+        return nested;
+    if (const std::optional<std::string> below = fs.pathWithin(source, compared)) {
         // The target inside the source. One folder as both: both walks are empty.
-        const std::string folder = below->empty() ? m_sourceRoot : joinPath(m_sourceRoot, *below);
-        m_leftOut.emplace_back(m_sourceRoot, folder);
-        if (below->empty() && m_mode == SyncMode::Sync)
-            m_leftOut.emplace_back(m_targetRoot, m_targetRoot);
-        const std::string entry = "Skip target directory inside source :" + folder + "\n";
-        addEntry(entry);
-        folderLeftOut(folder, entry);
-        return;
+        nested.folder = below->empty() ? source : joinPath(source, *below);
+        nested.leftOut.emplace_back(source, nested.folder);
+        if (below->empty() && mode == SyncMode::Sync)
+            nested.leftOut.emplace_back(target, target);
+        nested.entry = "Skip target directory inside source :" + nested.folder + "\n";
+        return nested;
     }
     // The source inside the target: only a Sync run lists the target side.
-    if (m_mode != SyncMode::Sync)
-        return;
-    if (const std::optional<std::string> below = fs.pathWithin(m_targetRoot, m_sourceRoot)) {
-        const std::string folder = joinPath(m_targetRoot, *below);
-        m_leftOut.emplace_back(m_targetRoot, folder);
-        const std::string entry = "Skip source directory inside target :" + folder + "\n";
-        addEntry(entry);
-        folderLeftOut(folder, entry);
+    if (mode != SyncMode::Sync)
+        return nested;
+    if (const std::optional<std::string> below = fs.pathWithin(target, source)) {
+        nested.folder = joinPath(target, *below);
+        nested.leftOut.emplace_back(target, nested.folder);
+        nested.entry = "Skip source directory inside target :" + nested.folder + "\n";
     }
+    return nested;
+}
+
+void TSync::leaveOutNestedRoots()
+{
+    NestedRoots nested = nestedRoots(m_context.fs, m_mode, m_sourceRoot, m_targetRoot, m_storedTarget);
+    m_leftOut = std::move(nested.leftOut);
+    if (nested.entry.empty())
+        return;
+    addEntry(nested.entry);
+    folderLeftOut(nested.folder, nested.entry);
 }
 
 FileSelection TSync::selection() const
@@ -338,10 +347,12 @@ bool TSync::createFolder(const std::string& path, const std::string& model)
     const bool made = m_context.fs.createDirectory(path);
     if (made && m_index)
         m_index->folderCreated(path);
-    if (made)
+    if (made) {
         m_madeFolders.emplace_back(path, model);
-    else
+    } else {
         ++m_problems;
+        noteProblem(RunProblem::Kind::Folder, path);
+    }
     return made;
 }
 
@@ -482,6 +493,7 @@ void TSync::runZipBackup()
     }
     if (!packed) {
         ++m_problems;
+        noteProblem(RunProblem::Kind::Archive, m_targetRoot + ".zip");
         zipFailed();
     }
     zipFinished();
@@ -495,6 +507,7 @@ bool TSync::packArchive(const SideSelection& source)
     ZipWriter writer(m_context.fs, seed);
     bool saved = false;
     if (writer.setUp(archive, m_sourceRoot)) {
+        const std::size_t kept = writer.entryNames().size();
         for (std::string_view view : source.folders) {
             const std::string folder(view);
             writer.add(folder, faDirectory);
@@ -507,7 +520,7 @@ bool TSync::packArchive(const SideSelection& source)
         }
         writer.setPassword(m_zipPassword);
         writer.setComment(kZipBackupComment);
-        saved = writer.save(zipProgress());
+        saved = saveArchive(writer, kept);
         if (saved) {
             // A file that could not be read is not in the archive, whatever the list said.
             for (const std::string& file : writer.leftOutFiles())
@@ -517,8 +530,18 @@ bool TSync::packArchive(const SideSelection& source)
             zipSaved(archive);
         }
     }
-    writer.close(zipProgress());
+    closeArchive(writer);
     return saved;
+}
+
+bool TSync::saveArchive(ZipWriter& writer, std::size_t /*keptEntries*/)
+{
+    return writer.save(zipProgress());
+}
+
+void TSync::closeArchive(ZipWriter& writer)
+{
+    writer.close(zipProgress());
 }
 
 namespace {
@@ -632,10 +655,12 @@ void TSync::copyNewer(const std::string& fromRoot, const std::string& toRoot, co
         return path;
     };
     const auto report = [this](const std::string& from, const std::string& to, bool replaces, bool ok) {
-        if (ok)
+        if (ok) {
             ++m_copied;
-        else
+        } else {
             ++m_failed;
+            noteProblem(RunProblem::Kind::Copy, from, to);
+        }
         const std::string entryText = copyEntry(from, to, ok);
         addEntry(entryText);
         copyAttempted(from, to, entryText, ok, replaces);
@@ -761,9 +786,15 @@ void TSync::copyNewer(const std::string& fromRoot, const std::string& toRoot, co
     drain();
 }
 
+void TSync::noteProblem(RunProblem::Kind kind, const std::string& path, const std::string& to)
+{
+    m_problemList.push_back(RunProblem{kind, path, to});
+}
+
 void TSync::copyFailed(const std::string& from, const std::string& to)
 {
     ++m_failed;
+    noteProblem(RunProblem::Kind::Copy, from, to);
     const std::string entryText = copyEntry(from, to, false);
     addEntry(entryText);
     copyAttempted(from, to, entryText, false, false);
@@ -807,8 +838,10 @@ void TSync::FlushLog()
     if (!m_logOn)
         return;
     // A log that cannot be read or written loses this run's record; the run itself stands.
-    if (!TaskLog(m_context.fs, m_context.clock, m_context.formats).FlushLog(m_logPath, m_entries))
+    if (!TaskLog(m_context.fs, m_context.clock, m_context.formats).FlushLog(m_logPath, m_entries)) {
         ++m_problems;
+        noteProblem(RunProblem::Kind::Log, m_logPath);
+    }
 }
 
 std::string TSync::failureEntry(const std::string& path) const

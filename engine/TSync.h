@@ -14,9 +14,40 @@ namespace vantle {
 
 class IMessageBox;
 class IZipProgress;
+class ZipWriter;
 
 /// What a task does when it runs.
 enum class SyncMode { Sync, Backup, ZipBackup };
+
+/// Something a run could not do; its log records each one.
+struct RunProblem {
+    enum class Kind {
+        Folder,   ///< a folder could not be made: `path`
+        Copy,     ///< `path` could not be copied or packed to `to` (a folder: what it holds)
+        Archive,  ///< the archive `path` could not be written
+        Log,      ///< the run's record could not be written to the log `path`
+    };
+    Kind kind = Kind::Copy;
+    std::string path;
+    std::string to;
+};
+
+/// The folders that the walks of a run leave out because one of its roots lies inside the other,
+/// so that a run never copies or packs its own results.
+struct NestedRoots {
+    /// The root of a walk and the folder that its walks leave out, with everything below it.
+    std::vector<std::pair<std::string, std::string>> leftOut;
+    /// The folder that the log entry names, and the entry (with its LF); empty when the roots
+    /// lie apart.
+    std::string folder;
+    std::string entry;
+};
+
+/// What a run of `mode` from `source` to the run target `target` leaves out. Backup and Zip
+/// Backup compare the target folder as stored (`storedTarget`, its "USB" taken as the drive
+/// of `target`), so that earlier dated folders and archives stay out as well.
+NestedRoots nestedRoots(const IFileSystem& fs, SyncMode mode, const std::string& source, const std::string& target,
+                        const std::string& storedTarget);
 
 /// The services and settings an engine works with, handed in by whoever creates it.
 struct EngineContext {
@@ -106,12 +137,18 @@ public:
     bool includeSubfolders() const { return m_filters.includeSubfolders; }
     const SelectionFilters& filters() const { return m_filters; }
     const std::string& zipPassword() const { return m_zipPassword; }
+    /// The task's target folder as stored (line 2): for a USB task with "USB" for its drive.
+    const std::string& storedTarget() const { return m_storedTarget; }
+    /// The backup name pattern of a Backup or Zip Backup task (see DatedName).
+    int namePattern() const { return m_namePattern; }
     const std::vector<std::string>& entries() const { return m_entries; }
     int copied() const { return m_copied; }
     int failed() const { return m_failed; }
     /// Whether the run did all it set out to do: every folder made, every copy made, the
     /// archive saved and the log written.
     bool complete() const { return m_failed == 0 && m_problems == 0; }
+    /// What the run could not do, in the order it happened.
+    const std::vector<RunProblem>& problems() const { return m_problemList; }
 
 protected:
     /// For engines that report a Backup result themselves (no message box).
@@ -162,6 +199,12 @@ protected:
     virtual void zipFinished();
     /// Progress observer handed to the archive writer; none by default.
     virtual IZipProgress* zipProgress() { return nullptr; }
+    /// Saves the archive that `writer` was set up and fed for; true when it was saved.
+    /// `keptEntries` of the writer's entries are those of an archive of this name that was
+    /// already there (the second run of a minute); the rest are new.
+    virtual bool saveArchive(ZipWriter& writer, std::size_t keptEntries);
+    /// Releases the writer, saving again if anything changed since.
+    virtual void closeArchive(ZipWriter& writer);
 
 private:
     void runSync();
@@ -173,6 +216,8 @@ private:
     /// Counts and logs a file or folder that the run could not copy from `from` to `to` as a
     /// failed copy.
     void copyFailed(const std::string& from, const std::string& to);
+    /// Notes something the run could not do (the counters are kept by the callers).
+    void noteProblem(RunProblem::Kind kind, const std::string& path, const std::string& to = {});
     /// Logs as failed every folder below `fromRoot` that the walk of `side` could not search,
     /// with its place below `toRoot`: what it holds was not copied.
     void unreadableFoldersFailed(const SideSelection& side, const std::string& fromRoot, const std::string& toRoot);
@@ -203,6 +248,7 @@ private:
     /// The task's target folder as stored (line 2); a Backup or Zip Backup run adds its dated
     /// name to it.
     std::string m_storedTarget;
+    int m_namePattern = 0;
     /// Folders the run made, each with the folder it mirrors, in the order they were made.
     std::vector<std::pair<std::string, std::string>> m_madeFolders;
     /// Folders that the walks of this run leave out: the root of the walk and the folder.
@@ -213,6 +259,7 @@ private:
     int m_copied = 0;
     int m_failed = 0;
     int m_problems = 0;  ///< failures other than copies: folders, the archive, the log
+    std::vector<RunProblem> m_problemList;
     /// What the walks of the current Sync or Backup run saw; none outside such a run.
     WalkIndex* m_index = nullptr;
 };

@@ -83,6 +83,33 @@ std::unique_ptr<IWriteStream> IFileSystem::replaceTail(const std::string& path, 
     return std::make_unique<GatheredTail>(*this, path, offset);
 }
 
+bool windowsMaskMatches(std::string_view mask, std::string_view name)
+{
+    if (mask == "*.*" || mask == "*")
+        return true;
+    std::size_t m = 0;
+    std::size_t n = 0;
+    std::size_t starMask = std::string_view::npos;
+    std::size_t starName = 0;
+    while (n < name.size()) {
+        if (m < mask.size() && mask[m] == '*') {
+            starMask = m++;
+            starName = n;
+        } else if (m < mask.size() && (mask[m] == '?' || mask[m] == name[n])) {
+            ++m;
+            ++n;
+        } else if (starMask != std::string_view::npos) {
+            m = starMask + 1;
+            n = ++starName;
+        } else {
+            return false;
+        }
+    }
+    while (m < mask.size() && mask[m] == '*')
+        ++m;
+    return m == mask.size();
+}
+
 std::optional<std::string> windowsPathWithin(const std::string& outer, const std::string& inner)
 {
     const std::string from = withoutTrailingBackslashes(outer);

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -161,6 +162,10 @@ public:
     /// `root` is like "D:\".
     virtual DriveType driveType(const std::string& root) const = 0;
 };
+
+/// Windows mask matching of a directory search: "*" any run of characters, "?" exactly one,
+/// everything else itself, case-sensitively. "*.*" matches every name, with or without a dot.
+bool windowsMaskMatches(std::string_view mask, std::string_view name);
 
 /// IFileSystem::pathWithin on Windows paths as they stand: no drive map, no links; a trailing
 /// backslash does not count, and letters compare exactly.

@@ -8,8 +8,18 @@
 
 namespace vantle {
 
+/// What a host file system may do to the host.
+enum class HostAccess {
+    ReadWrite,
+    /// Changes nothing on the host: every write, copy, folder and deletion fails; a file that a
+    /// crash left half replaced is read as it stands; and no probe file measures a volume, whose
+    /// write-time step is then the one its file system's type gives (2 s on a volume mounted
+    /// through FUSE, whose driver the type cannot tell). For a dry run and for checking a result.
+    ReadOnly,
+};
+
 /// The host's file system in the Windows view, mapped through `drives` (which must outlive it).
-std::unique_ptr<IFileSystem> makeHostFileSystem(const DriveMap& drives);
+std::unique_ptr<IFileSystem> makeHostFileSystem(const DriveMap& drives, HostAccess access = HostAccess::ReadWrite);
 
 /// The host's USB storage devices: scans at once, giving the mounted USB volumes their letters
 /// in `drives` (which must outlive it), then watches for changes and tells its change handler

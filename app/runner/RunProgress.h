@@ -6,6 +6,8 @@
 
 namespace vantle {
 
+class TSync;
+
 /// What a silent run reports while it works, for a caller that shows progress (vantle-cli on a
 /// terminal). Called on the thread that performs the run.
 class IRunProgress {
@@ -20,6 +22,9 @@ public:
     /// The run leaves a folder out because one of its roots lies inside the other; `text` is
     /// the log entry that says so, without its line feed.
     virtual void folderLeftOut(const std::string& text) = 0;
+    /// The run has ended; `engine` tells what it came to (its mode, roots, counters and
+    /// problems). The log header is stamped after this.
+    virtual void runFinished(const TSync& engine) { static_cast<void>(engine); }
 };
 
 }  // namespace vantle

@@ -1,6 +1,7 @@
 #include "app/runner/Runner.h"
 
 #include "app/runner/ReportingSync.h"
+#include "app/runner/RunProgress.h"
 #include "app/runner/RunWindow.h"
 #include "app/runner/RunnerCore.h"
 #include "app/runner/syncThread.h"
@@ -17,6 +18,13 @@
 
 namespace vantle {
 
+bool prepareRun(TSync& engine, const std::string& taskFile, std::optional<char> drive)
+{
+    if (!engine.LoadTask(taskFile)) return false;
+    const TSync::RunFolders folders = engine.RunFoldersOf(taskFile, drive);
+    engine.PrepareFolders(folders.source, folders.target, true);
+    return true;
+}
 
 RunResult RunDesk::perform(const RunRequest& request)
 {
@@ -50,13 +58,13 @@ RunResult RunDesk::performSteps(const RunRequest& request)
         engine = silent.get();
     }
 
-    if (!engine->LoadTask(request.taskFile)) return {RunOutcome::NotLoaded, {}};
-    const TSync::RunFolders folders = engine->RunFoldersOf(request.taskFile, request.drive);
-    engine->PrepareFolders(folders.source, folders.target, true);
-    if (window)
+    if (!prepareRun(*engine, request.taskFile, request.drive)) return {RunOutcome::NotLoaded, {}};
+    if (window) {
         window->showRun();
-    else
+    } else {
         engine->RunTask();
+        if (s.progress) s.progress->runFinished(*engine);
+    }
     return {engine->complete() ? RunOutcome::Performed : RunOutcome::Incomplete, {}};
 }
 

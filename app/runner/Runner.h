@@ -11,11 +11,18 @@ namespace vantle {
 
 class IFileSystem;
 class IMessageBox;
+class TSync;
 class IRunProgress;
 class IRunWindowFactory;
 struct RunnerCore;
 class RunDesk;
 class syncThread;
+
+/// The steps of a run before the run itself, as the runner takes them: `LoadTask` with the task
+/// file, then `PrepareFolders` with the run's folders on `drive` (RunFoldersOf), creating what
+/// is missing. False when the task cannot be loaded: nothing else
+/// was done.
+bool prepareRun(TSync& engine, const std::string& taskFile, std::optional<char> drive);
 
 /// How a run request ended.
 enum class RunOutcome {

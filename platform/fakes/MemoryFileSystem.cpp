@@ -32,29 +32,6 @@ std::string nameOf(const std::string& path)
     return split == std::string::npos ? path : path.substr(split + 1);
 }
 
-/// Windows masks: "*" any run, "?" one character; "*.*" matches every name, dot or none.
-bool matches(const std::string& mask, const std::string& name)
-{
-    if (mask == "*.*" || mask == "*") return true;
-    std::size_t m = 0, n = 0, star = std::string::npos, resume = 0;
-    while (n < name.size()) {
-        if (m < mask.size() && (mask[m] == '?' || mask[m] == name[n])) {
-            ++m;
-            ++n;
-        } else if (m < mask.size() && mask[m] == '*') {
-            star = m++;
-            resume = n;
-        } else if (star != std::string::npos) {
-            m = star + 1;
-            n = ++resume;
-        } else {
-            return false;
-        }
-    }
-    while (m < mask.size() && mask[m] == '*') ++m;
-    return m == mask.size();
-}
-
 }  // namespace
 
 class MemoryFileSystem::ReadStream final : public IReadStream {
@@ -166,11 +143,11 @@ bool MemoryFileSystem::findFiles(const std::string& pattern, std::vector<SearchR
     const std::lock_guard lock(m_mutex);
     if (folder.empty() || !folderExistsLocked(folder)) return false;
     for (const std::string& sub : m_folders) {
-        if (parentOf(sub) == folder && matches(mask, nameOf(sub)))
+        if (parentOf(sub) == folder && windowsMaskMatches(mask, nameOf(sub)))
             out.push_back({nameOf(sub), faDirectory, 0, 0, 0});
     }
     for (const auto& [path, file] : m_files) {
-        if (parentOf(path) == folder && matches(mask, nameOf(path)))
+        if (parentOf(path) == folder && windowsMaskMatches(mask, nameOf(path)))
             out.push_back({nameOf(path), file.attr, file.data->size(), file.writeTime, 0});
     }
     return true;

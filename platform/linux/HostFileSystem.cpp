@@ -81,35 +81,6 @@ FileTime toFileTime(const statx_timestamp& t)
     return static_cast<FileTime>(t.tv_sec) * kNsPerSecond + t.tv_nsec;
 }
 
-/// Windows mask matching: "*" any run of characters, "?" exactly one, everything else itself,
-/// case-sensitively. "*.*" matches every name, with or without a dot.
-bool maskMatches(std::string_view mask, std::string_view name)
-{
-    if (mask == "*.*" || mask == "*")
-        return true;
-    std::size_t m = 0;
-    std::size_t n = 0;
-    std::size_t starMask = std::string_view::npos;
-    std::size_t starName = 0;
-    while (n < name.size()) {
-        if (m < mask.size() && mask[m] == '*') {
-            starMask = m++;
-            starName = n;
-        } else if (m < mask.size() && (mask[m] == '?' || mask[m] == name[n])) {
-            ++m;
-            ++n;
-        } else if (starMask != std::string_view::npos) {
-            m = starMask + 1;
-            n = ++starName;
-        } else {
-            return false;
-        }
-    }
-    while (m < mask.size() && mask[m] == '*')
-        ++m;
-    return m == mask.size();
-}
-
 /// Attribute value of an entry from its own mode and, when that is a symbolic link's, the mode of
 /// what the link points to (nullopt: a dangling link). `volumeBits` are the hidden and system
 /// attributes that the entry's volume keeps for it; a name never makes an entry hidden.
@@ -384,8 +355,11 @@ private:
 
 class HostFileSystem final : public IFileSystem {
 public:
-    explicit HostFileSystem(const DriveMap& drives)
-        : m_drives(drives), m_umask(currentUmask()), m_volumes([this] { return freshTempName(); })
+    HostFileSystem(const DriveMap& drives, HostAccess access)
+        : m_drives(drives),
+          m_writes(access == HostAccess::ReadWrite),
+          m_umask(currentUmask()),
+          m_volumes([this] { return freshTempName(); }, m_writes)
     {
     }
 
@@ -444,7 +418,7 @@ private:
             // A backslash of a host name is shown as its stand-in, which the mask then sees.
             std::string name = hostName.find('\\') == std::string_view::npos ? std::string(hostName)
                                                                              : windowsName(hostName);
-            if (!maskMatches(mask, name))
+            if (!windowsMaskMatches(mask, name))
                 continue;
             struct stat own {};
             if (::fstatat(dirFd, entry->d_name, &own, AT_SYMLINK_NOFOLLOW) != 0)
@@ -543,12 +517,16 @@ public:
 
     bool createDirectory(const std::string& path) override
     {
+        if (!m_writes)
+            return false;
         const auto host = m_drives.toHost(path);
         return host && ::mkdir(ReachablePath(*host).c_str(), 0777) == 0;
     }
 
     bool copyFolderPermissions(const std::string& from, const std::string& to) override
     {
+        if (!m_writes)
+            return false;
         const auto source = m_drives.toHost(from);
         const auto target = m_drives.toHost(to);
         if (!source || !target)
@@ -566,6 +544,8 @@ public:
 
     bool deleteFile(const std::string& path) override
     {
+        if (!m_writes)
+            return false;
         const auto host = m_drives.toHost(path);
         struct stat info {};
         if (!host)
@@ -578,12 +558,12 @@ public:
 
     bool copyFile(const std::string& from, const std::string& to, bool failIfExists) override
     {
-        return copy(from, to, failIfExists ? Replace::Never : Replace::Always);
+        return m_writes && copy(from, to, failIfExists ? Replace::Never : Replace::Always);
     }
 
     bool copyNewerFile(const std::string& from, const std::string& to) override
     {
-        return copy(from, to, Replace::WhenNotNewer);
+        return m_writes && copy(from, to, Replace::WhenNotNewer);
     }
 
     bool concurrentCopies() const override { return true; }
@@ -594,7 +574,8 @@ public:
         const auto host = m_drives.toHost(path);
         if (!host)
             return false;
-        finishJournal(*host);  // where it cannot be finished, the file is read as it stands
+        if (m_writes)
+            finishJournal(*host);  // where it cannot be finished, the file is read as it stands
         struct stat info {};
         FileDescriptor file(openRegularFile(*host, info));
         if (!file.valid())
@@ -616,6 +597,8 @@ public:
 
     bool writeFile(const std::string& path, const std::string& data, bool ownerOnly) override
     {
+        if (!m_writes)
+            return false;
         const auto host = m_drives.toHost(path);
         Destination target;
         if (!host || !finishJournal(*host) || !prepareDestination(*host, target))
@@ -642,6 +625,8 @@ public:
 
     std::unique_ptr<IWriteStream> createWhole(const std::string& path) override
     {
+        if (!m_writes)
+            return nullptr;
         const auto host = m_drives.toHost(path);
         Destination target;
         if (!host || !prepareDestination(*host, target))
@@ -660,6 +645,8 @@ public:
     bool replaceBytes(const std::string& path, std::uint64_t offset, std::uint64_t length,
                       const std::string& bytes) override
     {
+        if (!m_writes)
+            return false;
         const auto host = m_drives.toHost(path);
         Destination target;
         if (!host || !finishJournal(*host) || !prepareDestination(*host, target) || !target.exists)
@@ -678,6 +665,8 @@ public:
 
     std::unique_ptr<IWriteStream> replaceTail(const std::string& path, std::uint64_t offset) override
     {
+        if (!m_writes)
+            return nullptr;
         const auto host = m_drives.toHost(path);
         Destination target;
         if (!host || !finishJournal(*host) || !prepareDestination(*host, target) || !target.exists ||
@@ -692,6 +681,8 @@ public:
 
     bool finishReplacement(const std::string& path) override
     {
+        if (!m_writes)
+            return true;  // read as it stands
         const auto host = m_drives.toHost(path);
         return !host || finishJournal(*host);
     }
@@ -1041,6 +1032,8 @@ private:
     }
 
     const DriveMap& m_drives;
+    /// False: the read-only view, which changes nothing on the host (HostAccess::ReadOnly).
+    const bool m_writes;
     std::atomic<std::uint64_t> m_counter{0};
     std::mutex m_mutex;
     std::unordered_set<std::string> m_cleanedFolders;
@@ -1052,9 +1045,9 @@ private:
 
 }  // namespace
 
-std::unique_ptr<IFileSystem> makeHostFileSystem(const DriveMap& drives)
+std::unique_ptr<IFileSystem> makeHostFileSystem(const DriveMap& drives, HostAccess access)
 {
-    return std::make_unique<HostFileSystem>(drives);
+    return std::make_unique<HostFileSystem>(drives, access);
 }
 
 std::string hostExecutableFolder()

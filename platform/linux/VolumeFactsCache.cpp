@@ -20,6 +20,7 @@ constexpr std::int64_t kMsdosMagic = 0x4d44;       // FAT (vfat, msdos)
 constexpr std::int64_t kExfatMagic = 0x2011BAB0;   // exFAT
 constexpr std::int64_t kNtfs3Magic = 0x7366746e;   // NTFS (ntfs3 driver)
 constexpr std::int64_t kNtfsOldMagic = 0x5346544e; // NTFS (old read-mostly driver)
+constexpr std::int64_t kFuseMagic = 0x65735546;    // every FUSE volume
 
 constexpr std::int64_t kNsPerSecond = 1'000'000'000;
 
@@ -100,7 +101,10 @@ std::optional<std::int64_t> timeStepFromProbe(const std::int64_t set[2], const s
     return std::nullopt;
 }
 
-VolumeFactsCache::VolumeFactsCache(std::function<std::string()> tempName) : m_tempName(std::move(tempName)) {}
+VolumeFactsCache::VolumeFactsCache(std::function<std::string()> tempName, bool probe)
+    : m_tempName(std::move(tempName)), m_probe(probe)
+{
+}
 
 VolumeFacts VolumeFactsCache::byType(std::int64_t type)
 {
@@ -115,6 +119,13 @@ VolumeFacts VolumeFactsCache::byType(std::int64_t type)
     default:
         return {0, true};
     }
+}
+
+VolumeFacts VolumeFactsCache::withoutProbe(std::int64_t type)
+{
+    if (type == kFuseMagic)
+        return {2 * kNsPerSecond, false};
+    return byType(type);
 }
 
 std::optional<VolumeFacts> VolumeFactsCache::known(const VolumeKey& key) const
@@ -142,6 +153,8 @@ VolumeFacts VolumeFactsCache::factsOf(const VolumeKey& key, int folderFd)
 {
     if (const auto facts = known(key))
         return *facts;
+    if (!m_probe)
+        return withoutProbe(key.type);
     bool lasting = false;
     const auto measured = measure(key, folderFd, lasting);
     return settle(key, measured, lasting);
@@ -151,6 +164,8 @@ VolumeFacts VolumeFactsCache::factsOf(const VolumeKey& key, const std::string& f
 {
     if (const auto facts = known(key))
         return *facts;
+    if (!m_probe)
+        return withoutProbe(key.type);
     const int folderFd = ::open(ReachablePath(folder).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (folderFd < 0)
         return settle(key, std::nullopt, false);

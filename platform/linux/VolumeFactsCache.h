@@ -62,7 +62,9 @@ public:
     /// `tempName` gives a fresh bare name that follows the temporary-file naming rule of the
     /// writers, so no directory search ever returns the probe and a leftover of a crash is
     /// removed like any other writer's.
-    explicit VolumeFactsCache(std::function<std::string()> tempName);
+    /// With `probe` false no probe file is ever made: a volume's facts are those of
+    /// withoutProbe().
+    explicit VolumeFactsCache(std::function<std::string()> tempName, bool probe = true);
 
     /// The facts of volume `key`; when not known yet, measured on a probe file made in the open
     /// folder `folderFd` of that volume.
@@ -73,6 +75,10 @@ public:
     /// What the file system's magic number says: the fall-back where no probe can be made, such
     /// as on a read-only volume.
     static VolumeFacts byType(std::int64_t type);
+    /// What a view that writes nothing takes a volume's facts to be: byType(), but a volume
+    /// mounted through FUSE, whose driver its type cannot tell, keeps write times in the coarsest
+    /// step of a stick's file systems (2 s) and no permission bits.
+    static VolumeFacts withoutProbe(std::int64_t type);
 
     /// The times a probe is given: an odd second with nanoseconds, and the time that adds up
     /// with it to a whole even second.
@@ -90,6 +96,7 @@ private:
     static constexpr int kMostRefusals = 16;
 
     std::function<std::string()> m_tempName;
+    bool m_probe;
     mutable std::mutex m_mutex;
     std::map<VolumeKey, VolumeFacts> m_facts;
     std::map<VolumeKey, int> m_refusals;  ///< probes refused by a folder, per volume
