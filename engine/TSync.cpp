@@ -218,6 +218,54 @@ std::string TSync::DatedName(const std::string& taskName, int format, TDateTime 
     return text;
 }
 
+std::optional<TDateTime> TSync::DatedNameTime(const std::string& taskName, int format, const std::string& name)
+{
+    // The five numbers between the name and its separators; which is which depends on the
+    // format. A name that DatedName does not give back for them is no dated name.
+    std::string numbers;
+    if (format == 3) {
+        const std::string tail = "~" + taskName;
+        if (name.size() <= tail.size() || name.compare(name.size() - tail.size(), tail.size(), tail) != 0)
+            return std::nullopt;
+        numbers = name.substr(0, name.size() - tail.size());
+    } else {
+        const std::string head = taskName + "~";
+        if (name.size() <= head.size() || name.compare(0, head.size(), head) != 0)
+            return std::nullopt;
+        numbers = name.substr(head.size());
+    }
+    int values[5] = {};
+    std::size_t at = 0;
+    for (int i = 0; i < 5; ++i) {
+        if (at < numbers.size() && numbers[at] == ' ')
+            ++at;
+        const std::size_t start = at;
+        while (at < numbers.size() && at - start < 6 && numbers[at] >= '0' && numbers[at] <= '9')
+            values[i] = values[i] * 10 + (numbers[at++] - '0');
+        const char separator = i == 4 ? '\0' : (i == 2 ? '~' : '-');
+        if (at == start || (i < 4 && (at >= numbers.size() || numbers[at++] != separator)))
+            return std::nullopt;
+    }
+    if (at != numbers.size())
+        return std::nullopt;
+    int year = values[2], month = values[0], day = values[1];
+    if (format == 1) {
+        day = values[0];
+        month = values[1];
+    } else if (format == 2) {
+        year = values[0];
+        month = values[1];
+        day = values[2];
+    }
+    if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 || day > daysInMonth(year, month) ||
+        values[3] > 23 || values[4] > 59)
+        return std::nullopt;
+    const TDateTime when = encodeDateTime(year, month, day, values[3], values[4], 0);
+    if (DatedName(taskName, format, when) != name)
+        return std::nullopt;
+    return when;
+}
+
 void TSync::PrepareFolders(const std::string& source, const std::string& target, bool create)
 {
     IFileSystem& fs = m_context.fs;

@@ -105,6 +105,9 @@ public:
     /// The dated folder or archive name of a Backup or Zip Backup run; a format index other than
     /// 0 to 3 gives the name of format 0.
     static std::string DatedName(const std::string& taskName, int format, TDateTime when);
+    /// The moment (to the minute) that a dated name of `taskName` in `format` stands for; nothing
+    /// when `name` is no such name.
+    static std::optional<TDateTime> DatedNameTime(const std::string& taskName, int format, const std::string& name);
 
     /// The copy pass: copies every file of `files` (below `fromRoot`) to the same place below
     /// `toRoot` unless a file there is as new or newer.

@@ -26,14 +26,6 @@ void put64(std::string& out, std::uint64_t value)
     put32(out, value >> 32);
 }
 
-std::uint64_t get(std::string_view data, std::size_t offset, int bytes)
-{
-    std::uint64_t value = 0;
-    for (int i = bytes - 1; i >= 0; --i)
-        value = (value << 8) | static_cast<unsigned char>(data[offset + static_cast<std::size_t>(i)]);
-    return value;
-}
-
 std::uint16_t nameLength(const std::string& name)
 {
     return static_cast<std::uint16_t>(std::min<std::size_t>(name.size(), kMax16));
@@ -44,9 +36,15 @@ std::string_view clippedName(const std::string& name)
     return std::string_view(name).substr(0, nameLength(name));
 }
 
-constexpr std::uint16_t kZip64ExtraId = 0x0001;
-
 }  // namespace
+
+std::uint64_t littleEndian(std::string_view data, std::size_t offset, int bytes)
+{
+    std::uint64_t value = 0;
+    for (int i = bytes - 1; i >= 0; --i)
+        value = (value << 8) | static_cast<unsigned char>(data[offset + static_cast<std::size_t>(i)]);
+    return value;
+}
 
 std::uint16_t localVersionNeeded(const EntryRecord& entry)
 {
@@ -242,20 +240,20 @@ bool parseEnd(std::string_view tail, std::uint64_t fileSize, ExistingArchive& ou
     const std::uint64_t tailStart = fileSize - tail.size();
     // The last end record whose comment reaches exactly to the end of the file.
     for (std::size_t pos = tail.size() - kEndRecordSize + 1; pos-- > 0;) {
-        if (get(tail, pos, 4) != kEndSignature)
+        if (littleEndian(tail, pos, 4) != kEndSignature)
             continue;
-        if (pos + kEndRecordSize + get(tail, pos + 20, 2) != tail.size())
+        if (pos + kEndRecordSize + littleEndian(tail, pos + 20, 2) != tail.size())
             continue;
         out.fileSize = fileSize;
-        out.entryCount = get(tail, pos + 10, 2);
-        out.directorySize = get(tail, pos + 12, 4);
-        out.directoryOffset = get(tail, pos + 16, 4);
+        out.entryCount = littleEndian(tail, pos + 10, 2);
+        out.directorySize = littleEndian(tail, pos + 12, 4);
+        out.directoryOffset = littleEndian(tail, pos + 16, 4);
         out.endOffset = tailStart + pos;
-        if (pos >= kZip64LocatorSize && get(tail, pos - kZip64LocatorSize, 4) == kZip64LocatorSignature) {
+        if (pos >= kZip64LocatorSize && littleEndian(tail, pos - kZip64LocatorSize, 4) == kZip64LocatorSignature) {
             // The Zip64 end record must end where the locator begins, or before: offsets from the
             // file are compared without sums that could wrap.
             const std::uint64_t locator = tailStart + pos - kZip64LocatorSize;
-            const std::uint64_t zip64End = get(tail, pos - kZip64LocatorSize + 8, 8);
+            const std::uint64_t zip64End = littleEndian(tail, pos - kZip64LocatorSize + 8, 8);
             if (zip64End > locator || locator - zip64End < kZip64EndRecordSize)
                 return false;
             zip64EndOffset = zip64End;
@@ -270,11 +268,11 @@ bool parseEnd(std::string_view tail, std::uint64_t fileSize, ExistingArchive& ou
 
 bool parseZip64End(std::string_view record, ExistingArchive& out)
 {
-    if (record.size() < kZip64EndRecordSize || get(record, 0, 4) != kZip64EndSignature)
+    if (record.size() < kZip64EndRecordSize || littleEndian(record, 0, 4) != kZip64EndSignature)
         return false;
-    out.entryCount = get(record, 32, 8);
-    out.directorySize = get(record, 40, 8);
-    out.directoryOffset = get(record, 48, 8);
+    out.entryCount = littleEndian(record, 32, 8);
+    out.directorySize = littleEndian(record, 40, 8);
+    out.directoryOffset = littleEndian(record, 48, 8);
     return out.directoryOffset <= out.endOffset && out.directorySize <= out.endOffset - out.directoryOffset;
 }
 
@@ -284,10 +282,10 @@ bool parseCentralDirectory(std::string_view directory, std::uint64_t entryCount,
     out.clear();
     std::size_t pos = 0;
     for (std::uint64_t i = 0; i < entryCount; ++i) {
-        if (directory.size() - pos < kCentralHeaderSize || get(directory, pos, 4) != kCentralHeaderSignature)
+        if (directory.size() - pos < kCentralHeaderSize || littleEndian(directory, pos, 4) != kCentralHeaderSignature)
             return false;
-        const std::size_t nameSize = get(directory, pos + 28, 2);
-        const std::size_t length = kCentralHeaderSize + nameSize + get(directory, pos + 30, 2) + get(directory, pos + 32, 2);
+        const std::size_t nameSize = littleEndian(directory, pos + 28, 2);
+        const std::size_t length = kCentralHeaderSize + nameSize + littleEndian(directory, pos + 30, 2) + littleEndian(directory, pos + 32, 2);
         if (directory.size() - pos < length)
             return false;
         out.push_back({std::string(directory.substr(pos + kCentralHeaderSize, nameSize)),

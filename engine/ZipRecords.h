@@ -18,6 +18,9 @@ constexpr std::uint32_t kZip64LocatorSignature = 0x07064B50;
 /// The temporary spanning marker "PK00" that begins a new archive on a removable drive.
 constexpr std::uint32_t kSpanMarker = 0x30304B50;
 
+/// The header id of the Zip64 extra field.
+constexpr std::uint16_t kZip64ExtraId = 0x0001;
+
 constexpr std::uint16_t kMethodStored = 0;
 constexpr std::uint16_t kMethodDeflated = 8;
 constexpr std::uint16_t kFlagEncrypted = 0x0001;
@@ -56,6 +59,9 @@ struct EntryRecord {
     /// is written, from the file's size).
     bool zip64Local = false;
 };
+
+/// The little-endian number of `bytes` bytes at `offset` of `data`, which must hold them.
+std::uint64_t littleEndian(std::string_view data, std::size_t offset, int bytes);
 
 /// Version needed to extract as the local header states it.
 std::uint16_t localVersionNeeded(const EntryRecord& entry);

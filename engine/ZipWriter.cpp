@@ -1,42 +1,13 @@
 #include "engine/ZipWriter.h"
 
+#include "engine/ZipReader.h"
+
 #include <algorithm>
 #include <exception>
 #include <thread>
 
 namespace vantle {
 namespace {
-
-/// The end record and a comment of the greatest length, plus a Zip64 locator before them.
-constexpr std::uint64_t kEndSearchSize = zip::kEndRecordSize + 0xFFFF + zip::kZip64LocatorSize;
-
-/// `size` bytes from `offset` of a file of `fileSize` bytes (the stream reads from the start
-/// only). Sizes and offsets come from the archive itself: a range that does not lie within the
-/// file is refused before anything is allocated for it.
-bool readRange(const IFileSystem& fs, const std::string& path, std::uint64_t fileSize, std::uint64_t offset,
-               std::uint64_t size, std::string& out)
-{
-    if (offset > fileSize || size > fileSize - offset)
-        return false;
-    auto in = fs.openRead(path);
-    if (!in)
-        return false;
-    std::string skip(std::min<std::uint64_t>(offset, 1 << 20), '\0');
-    for (std::uint64_t left = offset; left > 0;) {
-        const std::int64_t n = in->read(skip.data(), std::min<std::uint64_t>(left, skip.size()));
-        if (n <= 0)
-            return false;
-        left -= static_cast<std::uint64_t>(n);
-    }
-    out.assign(size, '\0');
-    for (std::uint64_t got = 0; got < size;) {
-        const std::int64_t n = in->read(out.data() + got, size - got);
-        if (n <= 0)
-            return false;
-        got += static_cast<std::uint64_t>(n);
-    }
-    return true;
-}
 
 /// The folder part of a Windows path: "C:\a\b.zip" gives "C:\a", "D:\b.zip" gives "D:\".
 std::string parentFolder(const std::string& path)
@@ -120,36 +91,9 @@ bool ZipWriter::readExistingSafely(std::uint64_t fileSize)
 
 bool ZipWriter::readExisting(std::uint64_t fileSize)
 {
-    std::string tail;
-    const std::uint64_t tailStart = fileSize - std::min(fileSize, kEndSearchSize);
-    if (!readRange(m_fs, m_archivePath, fileSize, tailStart, fileSize - tailStart, tail))
-        return false;
-    // The directory and the Zip64 end record mostly lie within the tail already read.
-    const auto bytesAt = [&](std::uint64_t offset, std::uint64_t size, std::string& out) {
-        if (offset >= tailStart && offset - tailStart <= tail.size()
-            && size <= tail.size() - (offset - tailStart)) {
-            out.assign(tail, offset - tailStart, size);
-            return true;
-        }
-        return readRange(m_fs, m_archivePath, fileSize, offset, size, out);
-    };
-
-    std::optional<std::uint64_t> zip64End;
     zip::ExistingArchive archive;
-    if (!zip::parseEnd(tail, fileSize, archive, zip64End))
-        return false;
-    if (zip64End) {
-        std::string record;
-        if (!bytesAt(*zip64End, zip::kZip64EndRecordSize, record) || !zip::parseZip64End(record, archive))
-            return false;
-    }
-    // Every header takes at least its fixed part: a count beyond that is a damaged record.
-    if (archive.entryCount > archive.directorySize / zip::kCentralHeaderSize)
-        return false;
-    std::string directory;
     std::vector<zip::ExistingEntry> entries;
-    if (!bytesAt(archive.directoryOffset, archive.directorySize, directory)
-        || !zip::parseCentralDirectory(directory, archive.entryCount, entries))
+    if (!zip::readArchiveDirectory(m_fs, m_archivePath, fileSize, archive, entries))
         return false;
     m_existing = archive;
     m_existingEntries = std::move(entries);

@@ -230,6 +230,7 @@ void archives(SeedWriter& seeds)
     const auto both = [&](const std::string& name, const std::string& bytes) {
         seeds.write("zip_records", name, bytes);
         seeds.write("zip_archive", name, bytes);
+        seeds.write("zip_check", name, bytes);
     };
     both("empty", pack("C:\\Backup\\empty.zip", {}, ""));
     both("empty-removable", pack("E:\\empty.zip", {}, ""));

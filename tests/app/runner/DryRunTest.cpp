@@ -5,8 +5,8 @@
 #include "app/runner/Runner.h"
 #include "platform/LineFile.h"
 #include "platform/fakes/Fakes.h"
-#include "platform/fakes/ForwardingFileSystem.h"
 #include "tests/engine/ZipTestSupport.h"
+#include "tests/support/CoarseTimes.h"
 #include "tests/support/ProgramFolder.h"
 #include "tests/support/TaskFileText.h"
 #include "tests/support/TreeSnapshot.h"
@@ -25,36 +25,10 @@
 namespace vantle {
 namespace {
 
-constexpr std::int64_t kTwoSeconds = 2'000'000'000;
 /// The files' times: whole seconds after 1970 (2024-03-01 12:00:00 UTC), plus extra nanoseconds.
 constexpr long long kT = 1'709'294'400;
 
-/// The host file system, but the files and folders below `prefix` keep write times in 2 s
-/// steps, as on a FAT stick.
-class CoarseTimes final : public ForwardingFileSystem {
-public:
-    CoarseTimes(IFileSystem& real, std::string prefix)
-        : ForwardingFileSystem(real), m_prefix(std::move(prefix))
-    {
-    }
-
-    bool stat(const std::string& path, FileStat& out) const override
-    {
-        if (!ForwardingFileSystem::stat(path, out)) return false;
-        if (path.rfind(m_prefix, 0) == 0) out.timeStepNs = kTwoSeconds;
-        return true;
-    }
-    bool searchFolder(const std::string& pattern, std::vector<SearchRec>& out,
-                      FolderInfo& folder) const override
-    {
-        if (!ForwardingFileSystem::searchFolder(pattern, out, folder)) return false;
-        if (pattern.rfind(m_prefix, 0) == 0) folder.timeStepNs = kTwoSeconds;
-        return true;
-    }
-
-private:
-    std::string m_prefix;
-};
+using test::CoarseTimes;
 
 /// One file of a tree, below the program folder.
 struct TreeFile {
