@@ -1,5 +1,6 @@
 #include "cli/Cli.h"
 
+#include "cli/CliJson.h"
 #include "cli/CliRun.h"
 
 #include "app/ProgramFolder.h"
@@ -25,7 +26,15 @@ int listTasks(CliContext& context, const std::vector<std::string>& arguments)
 {
     if (!arguments.empty())
         return kUsageError;
-    for (const auto& name : listTaskNames(context.fs, context.programFolder))
+    const std::vector<std::string> names = listTaskNames(context.fs, context.programFolder);
+    if (context.json) {
+        QJsonArray tasks;
+        for (const auto& name : names)
+            tasks.append(jsonText(name));
+        printJson(context.out, QJsonObject{{"tasks", tasks}});
+        return 0;
+    }
+    for (const auto& name : names)
         context.out << name << '\n';
     return 0;
 }
@@ -40,7 +49,15 @@ int showTask(CliContext& context, const std::vector<std::string>& arguments)
         context.err << "vantle-cli: there is no task named \"" << name << "\"\n";
         return 1;
     }
-    for (const auto& row : taskDetailRows(context.fs, context.programFolder, name))
+    const std::vector<DetailRow> rows = taskDetailRows(context.fs, context.programFolder, name);
+    if (context.json) {
+        QJsonArray details;
+        for (const auto& row : rows)
+            details.append(QJsonObject{{"caption", jsonText(row.caption)}, {"value", jsonTextOrNull(row.value)}});
+        printJson(context.out, QJsonObject{{"task", jsonText(name)}, {"details", details}});
+        return 0;
+    }
+    for (const auto& row : rows)
         context.out << row.caption << '\t' << row.value.value_or(std::string()) << '\n';
     return 0;
 }
@@ -71,23 +88,38 @@ int listUsb(CliContext& context, const std::vector<std::string>& arguments)
     if (!arguments.empty())
         return kUsageError;
     const std::uint32_t drives = context.drives.logicalDrives();
+    QJsonArray driveList;
     for (int bit = 0; bit < 26; ++bit) {
         if ((drives & (1u << bit)) == 0)
             continue;
         const char letter = static_cast<char>('A' + bit);
-        context.out << letter << ":\t" << context.drives.mountPoint(letter).value_or(std::string()) << '\t'
-                    << driveTypeName(context.drives.driveType(letter)) << '\n';
+        const std::optional<std::string> folder = context.drives.mountPoint(letter);
+        const char* type = driveTypeName(context.drives.driveType(letter));
+        if (context.json)
+            driveList.append(QJsonObject{{"letter", QString(QChar(letter))},
+                                         {"folder", jsonTextOrNull(folder)},
+                                         {"type", type}});
+        else
+            context.out << letter << ":\t" << folder.value_or(std::string()) << '\t' << type << '\n';
     }
     // The device list as the program reads it: the two counters carry a number, every other
     // value a device's instance text.
     std::vector<UsbStorValue> values;
+    QJsonArray storage;
     if (context.usbSource.storageList(values)) {
         for (const auto& value : values) {
             const bool counter = value.name == "Count" || value.name == "NextInstance";
-            context.out << value.name << '\t' << (counter ? std::to_string(value.number) : value.text)
-                        << '\n';
+            if (context.json)
+                storage.append(QJsonObject{{"name", jsonText(value.name)},
+                                           {"value", counter ? QJsonValue(static_cast<qint64>(value.number))
+                                                             : jsonText(value.text)}});
+            else
+                context.out << value.name << '\t' << (counter ? std::to_string(value.number) : value.text)
+                            << '\n';
         }
     }
+    if (context.json)
+        printJson(context.out, QJsonObject{{"drives", driveList}, {"storage", storage}});
     return 0;
 }
 
@@ -130,10 +162,17 @@ const std::vector<CliCommand>& cliCommands()
     static const std::vector<CliCommand> commands = {
         {"list", "", "print the task names, one a line, in the main window's order", &listTasks},
         {"show", "NAME", "print the details rows of a task: caption, a tab, value", &showTask},
-        {"run", "NAME [--drive LETTER]",
+        {"run", "NAME [--drive LETTER] [--dry-run]",
          "run a task silently, as a scheduled run does; a USB task runs on its USB storage,\n"
-         "                or on drive LETTER when one is given",
+         "                or on drive LETTER when one is given. With --dry-run: print the folders it\n"
+         "                would make and the files it would copy or pack, in its order, and write\n"
+         "                nothing anywhere",
          &runCommand},
+        {"verify", "NAME [--drive LETTER]",
+         "check the task's newest result against its source as it is now: a Zip Backup's\n"
+         "                archive read back entry by entry, a Backup's dated folder or a Sync's\n"
+         "                target file by file; one line per difference, then a summary",
+         &verifyCommand},
         {"due", "[--at \"YYYY-MM-DD HH:MM:SS\"]",
          "print the runs a rebuild of the pending-run list then makes", &dueCommand},
         {"usb", "",
@@ -164,6 +203,7 @@ std::string cliUsage()
          << "Options:\n"
          << "  --program-folder DIR  the program folder to work on (default: the folder of\n"
          << "                        this executable)\n"
+         << "  --json                print one JSON document instead of lines (every command)\n"
          << "  --help                print this text\n"
          << "\n"
          << "Exit status:\n"
@@ -173,7 +213,9 @@ std::string cliUsage()
          << "  2  wrong arguments\n"
          << "  3  a run took place but not all of it succeeded: a copy, a folder, the archive,\n"
          << "     the log record or the log header's stamp failed (the log says which)\n"
-         << "  4  the work was done but standard output could not be written\n";
+         << "  4  the work was done but standard output could not be written\n"
+         << "verify exits with 0 when the result is whole and matches its source, 1 when it\n"
+         << "differs, is damaged or missing (or the task cannot be loaded), 2 on wrong arguments.\n";
     return text.str();
 }
 
@@ -181,28 +223,37 @@ int runCli(const std::vector<std::string>& arguments, const std::string& default
            std::ostream& out, std::ostream& err)
 {
     std::string hostFolder = defaultFolder;
+    // --json may stand before the command or among its arguments.
+    std::vector<std::string> words;
+    bool json = false;
+    for (const std::string& argument : arguments) {
+        if (argument == "--json")
+            json = true;
+        else
+            words.push_back(argument);
+    }
     std::size_t next = 0;
-    for (; next < arguments.size(); ++next) {
-        const std::string& argument = arguments[next];
+    for (; next < words.size(); ++next) {
+        const std::string& argument = words[next];
         if (argument == "--help" || argument == "-h") {
             out << cliUsage();
             return outputWritten(out, err, kExitOk);
         }
         if (argument == "--program-folder") {
-            if (next + 1 >= arguments.size())
+            if (next + 1 >= words.size())
                 return usageError(err, "--program-folder needs a folder");
-            hostFolder = arguments[++next];
+            hostFolder = words[++next];
             continue;
         }
         if (argument.size() > 1 && argument[0] == '-')
             return usageError(err, "unknown option \"" + argument + "\"");
         break;
     }
-    if (next >= arguments.size())
+    if (next >= words.size())
         return usageError(err, "no command given");
-    const CliCommand* command = findCommand(arguments[next]);
+    const CliCommand* command = findCommand(words[next]);
     if (!command)
-        return usageError(err, "unknown command \"" + arguments[next] + "\"");
+        return usageError(err, "unknown command \"" + words[next] + "\"");
 
     // The USB source watches through the event loop, and the runner hands its runs to it.
     int argc = 1;
@@ -220,14 +271,14 @@ int runCli(const std::vector<std::string>& arguments, const std::string& default
     const auto programFolder =
         error ? std::nullopt : programFolderFromHost(drives, absolute.lexically_normal().string());
     const auto fs = makeHostFileSystem(drives);
+    const auto readOnlyFs = makeHostFileSystem(drives, HostAccess::ReadOnly);
     if (!programFolder || !fs->directoryExists(folderWithoutBackslash(*programFolder))) {
         err << "vantle-cli: the program folder \"" << hostFolder << "\" does not exist\n";
         return 1;
     }
 
-    CliContext context{*fs, *programFolder, out, err, drives, *usbSource};
-    const std::vector<std::string> rest(arguments.begin() + static_cast<std::ptrdiff_t>(next) + 1,
-                                        arguments.end());
+    CliContext context{*fs, *readOnlyFs, *programFolder, out, err, drives, *usbSource, json};
+    const std::vector<std::string> rest(words.begin() + static_cast<std::ptrdiff_t>(next) + 1, words.end());
     const int code = command->run(context, rest);
     if (code == kUsageError)
         return usageError(err, std::string("wrong arguments for \"") + command->name + "\"");

@@ -13,6 +13,9 @@ class IUsbSource;
 /// What every command of vantle-cli works with.
 struct CliContext {
     IFileSystem& fs;
+    /// The same file system as a view that changes nothing on the host (no write, no probe
+    /// file): what a dry run and a check work on.
+    const IFileSystem& readOnlyFs;
     std::string programFolder;  ///< Windows path, with its trailing backslash
     std::ostream& out;
     std::ostream& err;
@@ -20,6 +23,8 @@ struct CliContext {
     const DriveMap& drives;
     /// The USB storage devices present.
     const IUsbSource& usbSource;
+    /// --json: the command prints one JSON document on `out` instead of its lines.
+    bool json = false;
 };
 
 /// One command: its name, its arguments for the usage text, a line of help, and the handler,
@@ -37,7 +42,8 @@ inline constexpr int kExitOk = 0;
 /// The command failed, or a run could not start: no such task, a task file that cannot be
 /// loaded, a USB task whose storage or bind file is missing, no program folder.
 inline constexpr int kExitFailed = 1;
-/// The arguments do not fit; the usage text follows.
+/// The arguments do not fit; the usage text follows. (`verify` uses 0, 1 and 2 alone: 0 the
+/// result is whole and matches its source, 1 it differs, is damaged or missing, 2 as here.)
 inline constexpr int kUsageError = 2;
 /// A run took place but did not do all it set out to do: a copy, a folder, the archive, the
 /// log record or the log header's stamp failed.

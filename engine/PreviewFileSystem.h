@@ -21,6 +21,7 @@ struct PreviewAction {
         Copy,        ///< copy the file `from` to `to`
         Pack,        ///< pack the file `from` into the archive as the entry `to`
         Unreadable,  ///< the folder `from` cannot be searched: what it holds is not copied to `to`
+        LeaveOut,    ///< the walks leave the folder `to` out; `from` is the log entry that says why
     };
     Kind kind = Kind::Copy;
     std::string from;

@@ -16,7 +16,8 @@ PreviewSync::PreviewSync(PreviewFileSystem& fs, const IClock& clock, RegionalFor
 void PreviewSync::folderLeftOut(const std::string& folder, const std::string& entry)
 {
     TSync::folderLeftOut(folder, entry);
-    m_leftOut.push_back(entry.substr(0, entry.find('\n')));
+    m_preview.record(
+        PreviewAction::of(PreviewAction::Kind::LeaveOut, entry.substr(0, entry.find('\n')), folder));
 }
 
 void PreviewSync::copyAttempted(const std::string& from, const std::string& to, const std::string& entry,

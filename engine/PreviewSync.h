@@ -19,8 +19,6 @@ public:
     PreviewSync(PreviewFileSystem& fs, const IClock& clock, RegionalFormats formats,
                 std::string programFolder);
 
-    /// The log entries that say which folders the run leaves out, without their LF.
-    const std::vector<std::string>& leftOut() const { return m_leftOut; }
     /// Zip Backup: the entries of an archive of that name that is there already (a second run
     /// within a minute keeps them and adds the rest).
     std::size_t keptEntries() const { return m_keptEntries; }
@@ -39,7 +37,6 @@ protected:
 
 private:
     PreviewFileSystem& m_preview;
-    std::vector<std::string> m_leftOut;
     /// The files handed to the archive writer, by entry name (the first of a name is packed).
     std::map<std::string, std::string> m_handed;
     std::size_t m_keptEntries = 0;

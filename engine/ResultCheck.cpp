@@ -94,7 +94,7 @@ void checkArchive(const IFileSystem& fs, const TSync& task, const NestedRoots& n
     std::vector<zip::ExistingEntry> directory;
     if (!fs.stat(archivePath, stat) ||
         !zip::readArchiveDirectory(fs, archivePath, stat.size, archive, directory)) {
-        damaged({}, "its central directory cannot be read: the archive is damaged or cut short");
+        damaged(archivePath, "its central directory cannot be read: the archive is damaged or cut short");
         return;
     }
 
@@ -173,7 +173,7 @@ void checkArchive(const IFileSystem& fs, const TSync& task, const NestedRoots& n
     for (const std::string& name : sourceOrder) {
         const SourceFile& file = sources.at(name);
         if (!file.seen)
-            check.differences.push_back({Kind::NotInResult, file.path, name, "not in the archive"});
+            check.differences.push_back({Kind::NotInResult, file.path, {}, "not in the archive"});
     }
 }
 
@@ -236,7 +236,8 @@ void checkFolders(const IFileSystem& fs, const TSync& task, const NestedRoots& n
 }  // namespace
 
 ResultCheck checkResult(const IFileSystem& fs, const IClock& clock, const RegionalFormats& formats,
-                        const std::string& programFolder, const std::string& taskFile, char drive)
+                        const std::string& programFolder, const std::string& taskFile,
+                        std::optional<char> drive)
 {
     ResultCheck check;
     // The task is loaded as a run loads it, on a file system that keeps what loading would make.
@@ -246,8 +247,7 @@ ResultCheck checkResult(const IFileSystem& fs, const IClock& clock, const Region
     if (!check.loaded) return check;
     check.mode = task.mode();
     check.source = task.sourceRoot();
-    std::string folder = task.storedTarget();
-    if (inUsbForm(folder)) folder = std::string(1, drive) + folder.substr(3);
+    const std::string folder = task.targetFolderOn(drive);
 
     const std::string name = taskNameOfFile(taskFile);
     switch (check.mode) {

@@ -4,6 +4,7 @@
 #include "platform/DateTime.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,7 @@ struct ResultCheck {
 /// Files that one side holds and the other does not are differences too. Nothing is written
 /// anywhere, and the archive is only read, within its own bounds.
 ResultCheck checkResult(const IFileSystem& fs, const IClock& clock, const RegionalFormats& formats,
-                        const std::string& programFolder, const std::string& taskFile, char drive);
+                        const std::string& programFolder, const std::string& taskFile,
+                        std::optional<char> drive);
 
 }  // namespace vantle

@@ -177,6 +177,11 @@ TSync::RunFolders TSync::RunFoldersOf(const std::string& taskFile, std::optional
     return folders;
 }
 
+std::string TSync::targetFolderOn(std::optional<char> driveLetter) const
+{
+    return onDrive(m_storedTarget, driveLetter);
+}
+
 std::string TSync::RunTarget(const std::vector<std::string>& taskLines, const std::string& taskName,
                              std::optional<char> driveLetter) const
 {

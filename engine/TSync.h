@@ -142,6 +142,8 @@ public:
     const std::string& zipPassword() const { return m_zipPassword; }
     /// The task's target folder as stored (line 2): for a USB task with "USB" for its drive.
     const std::string& storedTarget() const { return m_storedTarget; }
+    /// The task's target folder on the task's device: `driveLetter` in place of a leading "USB".
+    std::string targetFolderOn(std::optional<char> driveLetter) const;
     /// The backup name pattern of a Backup or Zip Backup task (see DatedName).
     int namePattern() const { return m_namePattern; }
     const std::vector<std::string>& entries() const { return m_entries; }

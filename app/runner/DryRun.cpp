@@ -17,7 +17,6 @@ RunPreview previewRun(const IFileSystem& fs, const IClock& clock, const Regional
     result.mode = engine.mode();
     result.source = engine.sourceRoot();
     result.target = engine.targetRoot();
-    result.leftOut = engine.leftOut();
     result.actions = preview.actions();
     if (result.mode == SyncMode::ZipBackup) result.archive = result.target + ".zip";
     result.keptEntries = engine.keptEntries();

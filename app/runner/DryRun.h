@@ -18,9 +18,8 @@ struct RunPreview {
     SyncMode mode = SyncMode::Sync;
     std::string source;
     std::string target;  ///< the run target: a Backup's dated folder, a Zip Backup's archive without ".zip"
-    /// The entries that say which folders the run leaves out (one root inside the other).
-    std::vector<std::string> leftOut;
-    /// The folders it would make, the files it would copy or pack, in the order it would.
+    /// The folders it would make or leave out, the files it would copy or pack, in the order it
+    /// would.
     std::vector<PreviewAction> actions;
     /// Zip Backup: the archive it would write; how many entries of an archive of that name
     /// it would keep; whether the archive cannot be written.

@@ -265,13 +265,13 @@ TEST_F(ResultCheckTest, FreshResultsMatchAndEveryDifferenceIsNamed)
         if (c.coarse) coarse.emplace(*readOnly, dir.win("dst"));
         const IFileSystem& fs = coarse ? static_cast<const IFileSystem&>(*coarse) : *readOnly;
 
-        ResultCheck check = checkResult(fs, clock, RegionalFormats(), programFolder(), taskFile(), 'x');
+        ResultCheck check = checkResult(fs, clock, RegionalFormats(), programFolder(), taskFile(), std::nullopt);
         ASSERT_TRUE(check.loaded);
         ASSERT_FALSE(check.result.empty()) << check.noResult;
         if (c.change) c.change(hostOf(check.result));
 
         const auto before = test::treeSnapshot(dir.host().string());
-        check = checkResult(fs, clock, RegionalFormats(), programFolder(), taskFile(), 'x');
+        check = checkResult(fs, clock, RegionalFormats(), programFolder(), taskFile(), std::nullopt);
         // Nothing was written, made or touched anywhere.
         EXPECT_EQ(test::treeSnapshot(dir.host().string()), before);
 
@@ -313,7 +313,7 @@ TEST_F(ResultCheckTest, TheNewestResultOfTheTasksNamesIsChecked)
         DriveMap drives;
         const auto fs = makeHostFileSystem(drives, HostAccess::ReadOnly);
         const ResultCheck check =
-            checkResult(*fs, clock, RegionalFormats(), programFolder(), taskFile(), 'x');
+            checkResult(*fs, clock, RegionalFormats(), programFolder(), taskFile(), std::nullopt);
         EXPECT_TRUE(check.matches()) << (check.differences.empty() ? "" : check.differences[0].detail);
         EXPECT_TRUE(
             check.result.ends_with(TSync::DatedName("Docs", 0, clock.now()) + (mode == '2' ? ".zip" : "")))
@@ -333,7 +333,7 @@ TEST_F(ResultCheckTest, NoResultOrNoTaskIsNoMatch)
         writeTask(mode);
         if (mode == '0') std::filesystem::remove_all(dir.host("dst"));
         const ResultCheck check =
-            checkResult(*fs, clock, RegionalFormats(), programFolder(), taskFile(), 'x');
+            checkResult(*fs, clock, RegionalFormats(), programFolder(), taskFile(), std::nullopt);
         EXPECT_TRUE(check.loaded);
         EXPECT_TRUE(check.result.empty());
         EXPECT_FALSE(check.noResult.empty());
@@ -341,7 +341,7 @@ TEST_F(ResultCheckTest, NoResultOrNoTaskIsNoMatch)
         dir.makeFolder("dst");
     }
     const ResultCheck none =
-        checkResult(*fs, clock, RegionalFormats(), programFolder(), dir.win("prog/Task/None.tsk"), 'x');
+        checkResult(*fs, clock, RegionalFormats(), programFolder(), dir.win("prog/Task/None.tsk"), std::nullopt);
     EXPECT_FALSE(none.loaded);
     EXPECT_FALSE(none.matches());
 }
