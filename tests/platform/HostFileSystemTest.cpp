@@ -3,6 +3,7 @@
 
 #include "platform/HostPlatform.h"
 #include "tests/platform/TestFolder.h"
+#include "tests/support/TreeSnapshot.h"
 #include "tests/support/VolumeAttributes.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -608,6 +610,51 @@ TEST_F(HostFileSystemTest, PathWithinComparesTheHostFoldersWithEveryLinkResolved
         SCOPED_TRACE(c.outer + " | " + c.inner);
         EXPECT_EQ(m_fs->pathWithin(c.outer, c.inner), c.within);
     }
+}
+
+TEST_F(HostFileSystemTest, TheReadOnlyViewReadsButChangesNothing)
+{
+    writeHostFile(m_dir.host("a.txt"), "alpha");
+    writeHostFile(m_dir.host("sub/b.txt"), "beta");
+    const auto win = [&](const std::string& name) { return rootWindowsPath(m_dir.host(name)); };
+    const auto before = treeSnapshot(m_dir.host());
+    DriveMap drives;
+    const auto view = makeHostFileSystem(drives, HostAccess::ReadOnly);
+
+    // Reads as the read-write view does, without a probe file in the folders it searches.
+    std::vector<SearchRec> entries;
+    FolderInfo folder;
+    ASSERT_TRUE(view->searchFolder(win("*.*"), entries, folder));
+    EXPECT_EQ(namesOf(entries), (std::set<std::string>{"a.txt", "sub"}));
+    FileStat info;
+    ASSERT_TRUE(view->stat(win("sub/b.txt"), info));
+    EXPECT_EQ(info.size, 4u);
+    std::string text;
+    ASSERT_TRUE(view->readFile(win("a.txt"), text));
+    EXPECT_EQ(text, "alpha");
+    EXPECT_TRUE(view->openRead(win("sub/b.txt")) != nullptr);
+
+    const struct {
+        const char* what;
+        std::function<bool(IFileSystem&)> write;
+    } writes[] = {
+        {"createDirectory", [&](IFileSystem& fs) { return fs.createDirectory(win("new")); }},
+        {"copyFile", [&](IFileSystem& fs) { return fs.copyFile(win("a.txt"), win("copy.txt"), false); }},
+        {"copyFile over", [&](IFileSystem& fs) { return fs.copyFile(win("a.txt"), win("sub/b.txt"), false); }},
+        {"copyNewerFile", [&](IFileSystem& fs) { return fs.copyNewerFile(win("a.txt"), win("copy.txt")); }},
+        {"writeFile", [&](IFileSystem& fs) { return fs.writeFile(win("a.txt"), "changed"); }},
+        {"replaceBytes", [&](IFileSystem& fs) { return fs.replaceBytes(win("a.txt"), 0, 1, "A"); }},
+        {"createWhole",
+         [&](IFileSystem& fs) {
+             auto out = fs.createWhole(win("whole.txt"));
+             return out && out->write("x", 1) && out->commit();
+         }},
+        {"deleteFile", [&](IFileSystem& fs) { return fs.deleteFile(win("a.txt")); }},
+        {"copyFolderPermissions", [&](IFileSystem& fs) { return fs.copyFolderPermissions(win("sub"), win("")); }},
+    };
+    for (const auto& write : writes)
+        EXPECT_FALSE(write.write(*view)) << write.what;
+    EXPECT_EQ(treeSnapshot(m_dir.host()), before);
 }
 
 TEST(WindowsPathWithin, ComparesWindowsPathsAsTheyStand)

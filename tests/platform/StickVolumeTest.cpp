@@ -6,6 +6,7 @@
 #include "platform/linux/VolumeFactsCache.h"
 #include "tests/platform/TestFolder.h"
 #include "tests/support/StickVolume.h"
+#include "tests/support/TreeSnapshot.h"
 
 #include <gtest/gtest.h>
 
@@ -134,6 +135,25 @@ TEST_P(StickVolumeTest, WholeFileWritesReplaceAndTheBindFilesCreationTimeSurvive
     EXPECT_EQ(after.creationTime, before.creationTime);
     EXPECT_EQ(after.writeTime, before.writeTime);
     EXPECT_EQ(temporaryFilesBelow(m_volume.host()), std::set<std::string>{});
+}
+
+TEST_P(StickVolumeTest, TheReadOnlyViewMakesNoProbeAndNeverTakesTimesFinerThanTheVolumeKeeps)
+{
+    VANTLE_REQUIRE_STICK(m_volume);
+    writeHostFile(m_volume.host("a.txt"), "a");
+    const auto before = treeSnapshot(m_volume.host());
+    DriveMap drives;
+    const auto view = makeHostFileSystem(drives, HostAccess::ReadOnly);
+    FileStat info;
+    ASSERT_TRUE(view->stat(stick("a.txt"), info));
+    std::vector<SearchRec> entries;
+    FolderInfo folder;
+    ASSERT_TRUE(view->searchFolder(stick("*.*"), entries, folder));
+    EXPECT_EQ(treeSnapshot(m_volume.host()), before);
+    // A check takes two times as equal within the step: one never finer than the volume's own
+    // means it never calls a file changed that the volume could not store more exactly.
+    EXPECT_GE(info.timeStepNs, GetParam().timeStepNs);
+    EXPECT_EQ(folder.timeStepNs, info.timeStepNs);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, StickVolumeTest, ::testing::ValuesIn(kStickKinds), stickKindName);
