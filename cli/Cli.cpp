@@ -214,8 +214,8 @@ std::string cliUsage()
          << "  3  a run took place but not all of it succeeded: a copy, a folder, the archive,\n"
          << "     the log record or the log header's stamp failed (the log says which)\n"
          << "  4  the work was done but standard output could not be written\n"
-         << "verify exits with 0 when the result is whole and matches its source, 1 when it\n"
-         << "differs, is damaged or missing (or the task cannot be loaded), 2 on wrong arguments.\n";
+         << "  verify uses 0, 1 and 2 alone: 0 the result is whole and matches its source,\n"
+         << "     1 it differs, is damaged or missing (or the task cannot be loaded)\n";
     return text.str();
 }
 
