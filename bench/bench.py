@@ -2,10 +2,11 @@
 """Vantle's benchmark: Sync, Backup and Zip Backup runs of vantle-cli side by side with the
 peer tools on deterministic corpora. Run by hand (as root for the loop-mounted work area):
 
-    bench/run [--build build-release] [--rounds 3] [--only sync,backup,zip,window,large]
+    bench/run [--build build-release] [--rounds 3] [--only sync,backup,zip,window,large,trust]
 
 It prints one table: wall time, CPU time, peak memory and archive size, each with its ratio
-to the peer measured in the same run.
+to the peer measured in the same run. The trust case (not run by default) sets a dry run and a
+check of the result beside the real run of the same task over the 20,000 small files.
 """
 import argparse
 import os
@@ -347,6 +348,38 @@ def main():
         table.add("nothing to do, 200,000 files", "vantle Sync, fresh log", runs["idle fresh"])
         table.add("View log of the grown log (%.1f MiB)" % (log_size / 1048576.0), "vantle log viewer",
                   runs["view"], log_size)
+    if "trust" in only:
+        # run --dry-run before each run and verify after it, beside the run itself: Sync first
+        # copy and nothing to do, Backup, and Zip Backup with a password (verify decrypts and
+        # inflates every entry). A verify that does not find the result whole fails the bench.
+        src = corpus / "small"
+        drop_caches_warm(src)
+        runs = {}
+
+        def vantle(*arguments):
+            return measure([str(cli), "--program-folder", str(program)] + list(arguments))
+
+        def note(case, tool, result):
+            runs.setdefault((case, tool), []).append(result)
+
+        for r in range(args.rounds):
+            for case, mode, password in (("Sync first copy", 0, ""), ("Backup", 1, ""),
+                                         ("Zip Backup with password", 2, "secret")):
+                name = "trust%d%d" % (mode, r)
+                write_task(program, name, mode, src, fresh(name), password)
+                note(case, "vantle run --dry-run", vantle("run", name, "--dry-run"))
+                if mode == 0:
+                    note(case, "vantle run --dry-run --json", vantle("run", name, "--dry-run", "--json"))
+                note(case, "run (the peer)", vantle("run", name))
+                note(case, "vantle verify", vantle("verify", name))
+                if mode == 0:
+                    note("Sync nothing to do", "vantle run --dry-run", vantle("run", name, "--dry-run"))
+                    note("Sync nothing to do", "run (the peer)", vantle("run", name))
+                clean_up()
+        for case in ("Sync first copy", "Sync nothing to do", "Backup", "Zip Backup with password"):
+            for tool in ("run (the peer)", "vantle run --dry-run", "vantle run --dry-run --json", "vantle verify"):
+                if (case, tool) in runs:
+                    table.add("trust: %s, 20,000 files" % case, tool, runs[(case, tool)])
     shutil.rmtree(program, ignore_errors=True)
     table.show()
 
