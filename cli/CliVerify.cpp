@@ -13,25 +13,6 @@ namespace vantle {
 
 namespace {
 
-const char* kindWord(ResultDifference::Kind kind)
-{
-    switch (kind) {
-        case ResultDifference::Kind::Damaged:
-            return "damaged";
-        case ResultDifference::Kind::UnsafeName:
-            return "unsafe name";
-        case ResultDifference::Kind::Unreadable:
-            return "unreadable";
-        case ResultDifference::Kind::NotInSource:
-            return "not in source";
-        case ResultDifference::Kind::NotInResult:
-            return "not in result";
-        case ResultDifference::Kind::Changed:
-            return "changed";
-    }
-    return "damaged";
-}
-
 std::string summaryText(const ResultCheck& check)
 {
     const std::size_t differences = check.differences.size();
@@ -47,7 +28,7 @@ QJsonObject checkDocument(const std::string& name, const ResultCheck& check, std
 {
     QJsonArray differences;
     for (const ResultDifference& difference : check.differences)
-        differences.append(QJsonObject{{"kind", kindWord(difference.kind)},
+        differences.append(QJsonObject{{"kind", differenceWord(difference.kind)},
                                        {"source", jsonTextOrNull(difference.source)},
                                        {"result", jsonTextOrNull(difference.result)},
                                        {"detail", jsonText(difference.detail)}});
@@ -104,7 +85,7 @@ int verifyCommand(CliContext& context, const std::vector<std::string>& arguments
     }
     if (check.result.empty()) return code;
     for (const ResultDifference& difference : check.differences) {
-        context.out << kindWord(difference.kind) << '\t'
+        context.out << differenceWord(difference.kind) << '\t'
                     << (difference.source.empty() ? difference.result : difference.source) << '\t'
                     << difference.detail << '\n';
     }

@@ -7,27 +7,6 @@ namespace vantle {
 
 namespace {
 
-bool isDriveRoot(const std::string& path) { return path.size() == 3 && path[1] == ':' && path[2] == '\\'; }
-
-/// A path as the dry run keeps it: without a trailing backslash; a drive root as "D:\".
-std::string keyOf(std::string path)
-{
-    if (path.size() == 2 && path[1] == ':') path += '\\';
-    while (path.size() > 1 && path.back() == '\\' && !isDriveRoot(path)) path.pop_back();
-    return path;
-}
-
-/// The folder that holds `key`; empty for a drive root or a path without a backslash.
-std::string parentOf(const std::string& key)
-{
-    if (isDriveRoot(key)) return {};
-    const std::size_t split = key.rfind('\\');
-    if (split == std::string::npos) return {};
-    return keyOf(key.substr(0, split + 1));
-}
-
-std::string nameOf(const std::string& key) { return key.substr(key.rfind('\\') + 1); }
-
 /// The stream of a whole-file write that the dry run drops.
 class DroppedWrite final : public IWriteStream {
 public:
@@ -86,8 +65,8 @@ void PreviewFileSystem::addMadeEntries(const std::string& folder, const std::str
     const std::lock_guard lock(m_mutex);
     if (!m_filled.count(folder)) return;
     const auto add = [&](const std::string& key, std::uint32_t attr, std::uint64_t size, FileTime time) {
-        const std::string name = nameOf(key);
-        if (parentOf(key) != folder || !windowsMaskMatches(mask, name)) return;
+        const std::string name = windowsLastName(key);
+        if (windowsParentFolder(key) != folder || !windowsMaskMatches(mask, name)) return;
         // A copy over an older file takes its place in the search.
         std::erase_if(out, [&](const SearchRec& rec) { return rec.name == name; });
         out.push_back(SearchRec{name, attr, size, time, volumeId});
@@ -109,7 +88,7 @@ bool PreviewFileSystem::searchFolder(const std::string& pattern, std::vector<Sea
     folder = FolderInfo();
     const std::size_t split = pattern.rfind('\\');
     if (split == std::string::npos) return m_real.searchFolder(pattern, out, folder);
-    const std::string key = keyOf(pattern.substr(0, split + 1));
+    const std::string key = windowsPathKey(pattern.substr(0, split + 1));
     const std::string mask = pattern.substr(split + 1);
     switch (madeAt(key)) {
         case Made::Folder:
@@ -129,7 +108,7 @@ bool PreviewFileSystem::searchFolder(const std::string& pattern, std::vector<Sea
 
 bool PreviewFileSystem::fileExists(const std::string& path) const
 {
-    switch (madeAt(keyOf(path))) {
+    switch (madeAt(windowsPathKey(path))) {
         case Made::File:
             return true;
         case Made::Folder:
@@ -142,7 +121,7 @@ bool PreviewFileSystem::fileExists(const std::string& path) const
 
 bool PreviewFileSystem::directoryExists(const std::string& path) const
 {
-    switch (madeAt(keyOf(path))) {
+    switch (madeAt(windowsPathKey(path))) {
         case Made::File:
             return false;
         case Made::Folder:
@@ -155,7 +134,7 @@ bool PreviewFileSystem::directoryExists(const std::string& path) const
 
 bool PreviewFileSystem::stat(const std::string& path, FileStat& out) const
 {
-    const std::string key = keyOf(path);
+    const std::string key = windowsPathKey(path);
     {
         const std::lock_guard lock(m_mutex);
         if (const auto file = m_files.find(key); file != m_files.end()) {
@@ -173,8 +152,8 @@ bool PreviewFileSystem::stat(const std::string& path, FileStat& out) const
 
 bool PreviewFileSystem::createDirectory(const std::string& path)
 {
-    const std::string key = keyOf(path);
-    const std::string parent = parentOf(key);
+    const std::string key = windowsPathKey(path);
+    const std::string parent = windowsParentFolder(key);
     PreviewAction action = PreviewAction::of(PreviewAction::Kind::Folder, {}, path);
     if (madeAt(key) != Made::Nothing || m_real.fileExists(path) || m_real.directoryExists(path))
         action.failure = "something of that name is there already";
@@ -209,8 +188,8 @@ bool PreviewFileSystem::copyNewerFile(const std::string& from, const std::string
 
 bool PreviewFileSystem::copy(const std::string& from, const std::string& to, bool failIfExists)
 {
-    const std::string key = keyOf(to);
-    const std::string parent = parentOf(key);
+    const std::string key = windowsPathKey(to);
+    const std::string parent = windowsParentFolder(key);
     PreviewAction action = PreviewAction::of(PreviewAction::Kind::Copy, from, to);
     FileStat source;
     const bool readable = stat(from, source) && openRead(from) != nullptr;
@@ -236,7 +215,8 @@ bool PreviewFileSystem::copy(const std::string& from, const std::string& to, boo
 
     std::string readFrom = from;
     const std::lock_guard lock(m_mutex);
-    if (const auto made = m_files.find(keyOf(from)); made != m_files.end()) readFrom = made->second.source;
+    if (const auto made = m_files.find(windowsPathKey(from)); made != m_files.end())
+        readFrom = made->second.source;
     m_actions.push_back(std::move(action));
     if (ok) {
         CopiedFile copied{readFrom, source};
@@ -268,7 +248,7 @@ bool PreviewFileSystem::readFile(const std::string& path, std::string& out) cons
 
 std::string PreviewFileSystem::writeFailure(const std::string& path) const
 {
-    const std::string parent = parentOf(keyOf(path));
+    const std::string parent = windowsParentFolder(windowsPathKey(path));
     if (parent.empty() || !directoryExists(parent)) return "the folder that would hold it does not exist";
     if (directoryExists(path)) return "a folder of that name is in the way";
     FileStat there;
@@ -283,7 +263,7 @@ bool PreviewFileSystem::writeFile(const std::string& path, const std::string&, b
 
 std::unique_ptr<IReadStream> PreviewFileSystem::openRead(const std::string& path) const
 {
-    const std::string key = keyOf(path);
+    const std::string key = windowsPathKey(path);
     std::string source;
     {
         const std::lock_guard lock(m_mutex);

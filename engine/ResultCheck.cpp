@@ -99,10 +99,10 @@ void checkArchive(const IFileSystem& fs, const TSync& task, const NestedRoots& n
     }
 
     // The entries that are safe to look at any further, and what their names are.
-    std::vector<zip::CentralEntry> entries;
+    std::vector<zip::EntryRecord> entries;
     for (const zip::ExistingEntry& raw : directory) {
         ++check.checked;
-        zip::CentralEntry entry;
+        zip::EntryRecord entry;
         if (!zip::parseCentralHeader(raw.centralHeader, entry)) {
             damaged(raw.name, "its directory entry is damaged");
             continue;
@@ -140,7 +140,7 @@ void checkArchive(const IFileSystem& fs, const TSync& task, const NestedRoots& n
     }
 
     for (std::size_t i = 0; i < entries.size(); ++i) {
-        const zip::CentralEntry& entry = entries[i];
+        const zip::EntryRecord& entry = entries[i];
         const auto source = sources.find(entry.name);
         if (source != sources.end()) source->second.seen = true;
         if (!problems[i].empty()) {
@@ -172,8 +172,7 @@ void checkArchive(const IFileSystem& fs, const TSync& task, const NestedRoots& n
     }
     for (const std::string& name : sourceOrder) {
         const SourceFile& file = sources.at(name);
-        if (!file.seen)
-            check.differences.push_back({Kind::NotInResult, file.path, {}, "not in the archive"});
+        if (!file.seen) check.differences.push_back({Kind::NotInResult, file.path, {}, "not in the archive"});
     }
 }
 
@@ -234,6 +233,25 @@ void checkFolders(const IFileSystem& fs, const TSync& task, const NestedRoots& n
 }
 
 }  // namespace
+
+const char* differenceWord(ResultDifference::Kind kind)
+{
+    switch (kind) {
+        case Kind::Damaged:
+            return "damaged";
+        case Kind::UnsafeName:
+            return "unsafe name";
+        case Kind::Unreadable:
+            return "unreadable";
+        case Kind::NotInSource:
+            return "not in source";
+        case Kind::NotInResult:
+            return "not in result";
+        case Kind::Changed:
+            return "changed";
+    }
+    return "damaged";
+}
 
 ResultCheck checkResult(const IFileSystem& fs, const IClock& clock, const RegionalFormats& formats,
                         const std::string& programFolder, const std::string& taskFile,

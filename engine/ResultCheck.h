@@ -26,6 +26,10 @@ struct ResultDifference {
     std::string detail;  ///< what differs, in words
 };
 
+/// The word of a kind of difference in what the program prints: "damaged", "unsafe name",
+/// "unreadable", "not in source", "not in result", "changed".
+const char* differenceWord(ResultDifference::Kind kind);
+
 /// The check of a task's newest result against its source.
 struct ResultCheck {
     /// False when the task file cannot be loaded: nothing was checked.

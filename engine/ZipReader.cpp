@@ -141,7 +141,7 @@ private:
 
 /// Reads the data of `entry`, which begin at the reader's position, and says what is wrong
 /// with them; empty when they read back whole.
-std::string readData(ForwardReader& reader, const CentralEntry& entry, const std::string& password)
+std::string readData(ForwardReader& reader, const EntryRecord& entry, const std::string& password)
 {
     std::uint64_t left = entry.compressedSize;
     ZipCrypto keys;
@@ -195,7 +195,7 @@ std::string readData(ForwardReader& reader, const CentralEntry& entry, const std
 
 /// Reads the local header of `entry` at the reader's position and says what is wrong with it;
 /// `dataEnd` is where its data end.
-std::string readLocalHeader(ForwardReader& reader, const CentralEntry& entry, std::uint64_t directoryOffset,
+std::string readLocalHeader(ForwardReader& reader, const EntryRecord& entry, std::uint64_t directoryOffset,
                             std::uint64_t& dataEnd)
 {
     std::array<char, kLocalHeaderSize> fixed{};
@@ -260,13 +260,14 @@ bool readArchiveDirectory(const IFileSystem& fs, const std::string& path, std::u
     }
 }
 
-bool parseCentralHeader(std::string_view header, CentralEntry& out)
+bool parseCentralHeader(std::string_view header, EntryRecord& out)
 {
     if (header.size() < kCentralHeaderSize || littleEndian(header, 0, 4) != kCentralHeaderSignature)
         return false;
     const std::size_t nameSize = littleEndian(header, 28, 2);
     const std::size_t extraSize = littleEndian(header, 30, 2);
     if (header.size() < kCentralHeaderSize + nameSize + extraSize) return false;
+    out.versionMadeBy = static_cast<std::uint16_t>(littleEndian(header, 4, 2));
     out.flags = static_cast<std::uint16_t>(littleEndian(header, 8, 2));
     out.method = static_cast<std::uint16_t>(littleEndian(header, 10, 2));
     out.dosTime = static_cast<std::uint16_t>(littleEndian(header, 12, 2));
@@ -274,6 +275,7 @@ bool parseCentralHeader(std::string_view header, CentralEntry& out)
     out.crc = static_cast<std::uint32_t>(littleEndian(header, 16, 4));
     out.compressedSize = littleEndian(header, 20, 4);
     out.uncompressedSize = littleEndian(header, 24, 4);
+    out.externalAttributes = static_cast<std::uint32_t>(littleEndian(header, 38, 4));
     out.localHeaderOffset = littleEndian(header, 42, 4);
     out.name = std::string(header.substr(kCentralHeaderSize, nameSize));
 
@@ -318,8 +320,7 @@ bool safeEntryName(std::string_view name)
 
 std::vector<std::string> readEntriesBack(const IFileSystem& fs, const std::string& path,
                                          const ExistingArchive& archive,
-                                         const std::vector<CentralEntry>& entries,
-                                         const std::string& password)
+                                         const std::vector<EntryRecord>& entries, const std::string& password)
 {
     std::vector<std::string> problems(entries.size());
     std::vector<std::size_t> order(entries.size());
@@ -330,7 +331,7 @@ std::vector<std::string> readEntriesBack(const IFileSystem& fs, const std::strin
     ForwardReader reader(fs.openRead(path));
     std::uint64_t taken = 0;  // where the data of the entries read so far end
     for (const std::size_t index : order) {
-        const CentralEntry& entry = entries[index];
+        const EntryRecord& entry = entries[index];
         std::string& problem = problems[index];
         if (entry.localHeaderOffset < taken) {
             problem = "it overlaps the entry before it";

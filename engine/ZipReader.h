@@ -16,22 +16,9 @@ namespace vantle::zip {
 bool readArchiveDirectory(const IFileSystem& fs, const std::string& path, std::uint64_t fileSize,
                           ExistingArchive& archive, std::vector<ExistingEntry>& entries);
 
-/// What the central directory header of an entry says of it.
-struct CentralEntry {
-    std::string name;
-    std::uint16_t flags = 0;
-    std::uint16_t method = 0;
-    std::uint16_t dosTime = 0;
-    std::uint16_t dosDate = 0;
-    std::uint32_t crc = 0;
-    std::uint64_t compressedSize = 0;  ///< encryption header included
-    std::uint64_t uncompressedSize = 0;
-    std::uint64_t localHeaderOffset = 0;
-};
-
 /// Reads a central directory header as ExistingEntry holds it, Zip64 extra field included. False
 /// when the header is cut short or a Zip64 value that it calls for is missing.
-bool parseCentralHeader(std::string_view header, CentralEntry& out);
+bool parseCentralHeader(std::string_view header, EntryRecord& out);
 
 /// Whether an entry name names a place inside the folder it would be extracted to: not empty, no
 /// zero byte and no backslash, not absolute (no leading slash, no drive such as "C:"), and no
@@ -46,7 +33,7 @@ bool safeEntryName(std::string_view name);
 /// with it: empty when it reads back whole.
 std::vector<std::string> readEntriesBack(const IFileSystem& fs, const std::string& path,
                                          const ExistingArchive& archive,
-                                         const std::vector<CentralEntry>& entries,
+                                         const std::vector<EntryRecord>& entries,
                                          const std::string& password);
 
 }  // namespace vantle::zip

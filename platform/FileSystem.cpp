@@ -83,6 +83,37 @@ std::unique_ptr<IWriteStream> IFileSystem::replaceTail(const std::string& path, 
     return std::make_unique<GatheredTail>(*this, path, offset);
 }
 
+namespace {
+
+bool isDriveRoot(const std::string& path) { return path.size() == 3 && path[1] == ':' && path[2] == '\\'; }
+
+}  // namespace
+
+std::string windowsPathKey(std::string path)
+{
+    if (path.size() == 2 && path[1] == ':')
+        path += '\\';
+    while (path.size() > 1 && path.back() == '\\' && !isDriveRoot(path))
+        path.pop_back();
+    return path;
+}
+
+std::string windowsParentFolder(const std::string& path)
+{
+    if (isDriveRoot(path))
+        return {};
+    const std::size_t split = path.rfind('\\');
+    if (split == std::string::npos)
+        return {};
+    return windowsPathKey(path.substr(0, split + 1));
+}
+
+std::string windowsLastName(const std::string& path)
+{
+    const std::size_t split = path.rfind('\\');
+    return split == std::string::npos ? path : path.substr(split + 1);
+}
+
 bool windowsMaskMatches(std::string_view mask, std::string_view name)
 {
     if (mask == "*.*" || mask == "*")

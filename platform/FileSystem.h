@@ -163,6 +163,14 @@ public:
     virtual DriveType driveType(const std::string& root) const = 0;
 };
 
+/// A Windows path as a key that names one place: without a trailing backslash, a drive root as
+/// "D:\" (also when given as "D:").
+std::string windowsPathKey(std::string path);
+/// The folder that holds `path`, as a key; empty for a drive root or a path without a backslash.
+std::string windowsParentFolder(const std::string& path);
+/// The last name of `path`: the text after its last backslash.
+std::string windowsLastName(const std::string& path);
+
 /// Windows mask matching of a directory search: "*" any run of characters, "?" exactly one,
 /// everything else itself, case-sensitively. "*.*" matches every name, with or without a dot.
 bool windowsMaskMatches(std::string_view mask, std::string_view name);

@@ -9,29 +9,6 @@ namespace {
 
 bool isDriveRoot(const std::string& path) { return path.size() == 3 && path[1] == ':' && path[2] == '\\'; }
 
-/// A folder path without its trailing backslash; drive roots keep theirs ("C:\").
-std::string folderKey(std::string path)
-{
-    if (path.size() == 2 && path[1] == ':') path += '\\';
-    while (path.size() > 1 && path.back() == '\\' && !isDriveRoot(path)) path.pop_back();
-    return path;
-}
-
-/// The folder that holds `path`; empty for a drive root or a path without a backslash.
-std::string parentOf(const std::string& path)
-{
-    if (isDriveRoot(path)) return {};
-    const std::size_t split = path.rfind('\\');
-    if (split == std::string::npos) return {};
-    return folderKey(path.substr(0, split + 1));
-}
-
-std::string nameOf(const std::string& path)
-{
-    const std::size_t split = path.rfind('\\');
-    return split == std::string::npos ? path : path.substr(split + 1);
-}
-
 }  // namespace
 
 class MemoryFileSystem::ReadStream final : public IReadStream {
@@ -86,7 +63,7 @@ MemoryFileSystem::MemoryFileSystem(std::map<char, DriveType> drives) : m_drives(
 
 void MemoryFileSystem::putFile(const std::string& path, std::string data, std::uint32_t attr)
 {
-    putFolder(parentOf(path));
+    putFolder(windowsParentFolder(path));
     const std::lock_guard lock(m_mutex);
     m_files[path] = {std::make_shared<const std::string>(std::move(data)), attr, ++m_clock};
 }
@@ -94,8 +71,8 @@ void MemoryFileSystem::putFile(const std::string& path, std::string data, std::u
 void MemoryFileSystem::putFolder(const std::string& path)
 {
     const std::lock_guard lock(m_mutex);
-    for (std::string folder = folderKey(path); !folder.empty() && !isDriveRoot(folder);
-         folder = parentOf(folder))
+    for (std::string folder = windowsPathKey(path); !folder.empty() && !isDriveRoot(folder);
+         folder = windowsParentFolder(folder))
         m_folders.insert(folder);
 }
 
@@ -120,14 +97,14 @@ void MemoryFileSystem::countRead(std::uint64_t bytes) const
 
 bool MemoryFileSystem::folderExistsLocked(const std::string& path) const
 {
-    const std::string folder = folderKey(path);
+    const std::string folder = windowsPathKey(path);
     if (isDriveRoot(folder)) return m_drives.contains(folder[0]);
     return m_folders.contains(folder);
 }
 
 bool MemoryFileSystem::storeLocked(const std::string& path, std::string data)
 {
-    const std::string folder = parentOf(path);
+    const std::string folder = windowsParentFolder(path);
     if (folder.empty() || !folderExistsLocked(folder) || m_folders.contains(path)) return false;
     const auto it = m_files.find(path);
     if (it != m_files.end() && (it->second.attr & faReadOnly) != 0) return false;
@@ -138,17 +115,17 @@ bool MemoryFileSystem::storeLocked(const std::string& path, std::string data)
 bool MemoryFileSystem::findFiles(const std::string& pattern, std::vector<SearchRec>& out) const
 {
     out.clear();
-    const std::string folder = parentOf(pattern);
-    const std::string mask = nameOf(pattern);
+    const std::string folder = windowsParentFolder(pattern);
+    const std::string mask = windowsLastName(pattern);
     const std::lock_guard lock(m_mutex);
     if (folder.empty() || !folderExistsLocked(folder)) return false;
     for (const std::string& sub : m_folders) {
-        if (parentOf(sub) == folder && windowsMaskMatches(mask, nameOf(sub)))
-            out.push_back({nameOf(sub), faDirectory, 0, 0, 0});
+        if (windowsParentFolder(sub) == folder && windowsMaskMatches(mask, windowsLastName(sub)))
+            out.push_back({windowsLastName(sub), faDirectory, 0, 0, 0});
     }
     for (const auto& [path, file] : m_files) {
-        if (parentOf(path) == folder && windowsMaskMatches(mask, nameOf(path)))
-            out.push_back({nameOf(path), file.attr, file.data->size(), file.writeTime, 0});
+        if (windowsParentFolder(path) == folder && windowsMaskMatches(mask, windowsLastName(path)))
+            out.push_back({windowsLastName(path), file.attr, file.data->size(), file.writeTime, 0});
     }
     return true;
 }
@@ -183,8 +160,8 @@ bool MemoryFileSystem::stat(const std::string& path, FileStat& out) const
 bool MemoryFileSystem::createDirectory(const std::string& path)
 {
     const std::lock_guard lock(m_mutex);
-    const std::string folder = folderKey(path);
-    const std::string parent = parentOf(folder);
+    const std::string folder = windowsPathKey(path);
+    const std::string parent = windowsParentFolder(folder);
     if (parent.empty() || !folderExistsLocked(parent) || folderExistsLocked(folder) ||
         m_files.contains(folder))
         return false;
@@ -242,7 +219,7 @@ std::unique_ptr<IReadStream> MemoryFileSystem::openRead(const std::string& path)
 std::unique_ptr<IWriteStream> MemoryFileSystem::createWhole(const std::string& path)
 {
     const std::lock_guard lock(m_mutex);
-    const std::string folder = parentOf(path);
+    const std::string folder = windowsParentFolder(path);
     if (folder.empty() || !folderExistsLocked(folder) || m_folders.contains(path)) return nullptr;
     return std::make_unique<WriteStream>(*this, path);
 }

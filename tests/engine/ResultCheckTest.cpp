@@ -33,25 +33,6 @@ using Kind = ResultDifference::Kind;
 using test::runSilently;
 constexpr long long kT = 1'709'294'400;  // 2024-03-01 12:00:00 UTC
 
-const char* kindName(Kind kind)
-{
-    switch (kind) {
-        case Kind::Damaged:
-            return "damaged";
-        case Kind::UnsafeName:
-            return "unsafe name";
-        case Kind::Unreadable:
-            return "unreadable";
-        case Kind::NotInSource:
-            return "not in source";
-        case Kind::NotInResult:
-            return "not in result";
-        case Kind::Changed:
-            return "changed";
-    }
-    return "?";
-}
-
 /// An archive of stored entries, made from the records alone: names a writer would never give.
 std::string handMadeArchive(const std::vector<std::pair<std::string, std::string>>& entries)
 {
@@ -286,7 +267,7 @@ TEST_F(ResultCheckTest, FreshResultsMatchAndEveryDifferenceIsNamed)
                 const std::string& path = d.source.empty() ? d.result : d.source;
                 return d.kind == expected.kind && path.ends_with(expected.path) && !d.detail.empty();
             });
-            EXPECT_NE(found, left.end()) << kindName(expected.kind) << " " << expected.path;
+            EXPECT_NE(found, left.end()) << differenceWord(expected.kind) << " " << expected.path;
             if (found != left.end()) left.erase(found);
         }
     }

@@ -54,9 +54,9 @@ protected:
         std::vector<zip::ExistingEntry> raw;
         out.directory = zip::readArchiveDirectory(fs, kArchive, bytes.size(), archive, raw);
         if (!out.directory) return out;
-        std::vector<zip::CentralEntry> entries;
+        std::vector<zip::EntryRecord> entries;
         for (const zip::ExistingEntry& entry : raw) {
-            zip::CentralEntry parsed;
+            zip::EntryRecord parsed;
             EXPECT_TRUE(zip::parseCentralHeader(entry.centralHeader, parsed)) << entry.name;
             out.names.push_back(parsed.name);
             entries.push_back(parsed);
@@ -196,7 +196,7 @@ TEST(ZipCentralHeader, Zip64ValuesComeFromTheExtraFieldInTheirOrder)
     record.uncompressedSize = 5'000'000'000ULL;
     record.localHeaderOffset = 4'300'000'000ULL;
     const std::string header = zip::centralHeader(record);
-    zip::CentralEntry entry;
+    zip::EntryRecord entry;
     ASSERT_TRUE(zip::parseCentralHeader(header, entry));
     EXPECT_EQ(entry.name, "big.bin");
     EXPECT_EQ(entry.crc, 0x12345678u);

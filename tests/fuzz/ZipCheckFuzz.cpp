@@ -17,9 +17,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<zip::ExistingEntry> raw;
     if (!zip::readArchiveDirectory(fs, path, bytes.size(), archive, raw)) return 0;
     VANTLE_FUZZ_CHECK(archive.directoryOffset <= bytes.size());
-    std::vector<zip::CentralEntry> entries;
+    std::vector<zip::EntryRecord> entries;
     for (const zip::ExistingEntry& entry : raw) {
-        zip::CentralEntry parsed;
+        zip::EntryRecord parsed;
         if (!zip::parseCentralHeader(entry.centralHeader, parsed)) continue;
         VANTLE_FUZZ_CHECK(parsed.name == entry.name);
         zip::safeEntryName(parsed.name);

@@ -258,6 +258,7 @@ TEST_F(DryRunTest, WhatItListsIsWhatTheRunDoesAndItChangesNothing)
         std::set<std::string> copiedTo;
         std::set<std::string> foldersMade;
         std::vector<std::string> packed;
+        std::vector<std::string> leftOut;
         for (const PreviewAction& action : preview.actions) {
             const bool ok = action.failure.empty();
             switch (action.kind) {
@@ -275,6 +276,9 @@ TEST_F(DryRunTest, WhatItListsIsWhatTheRunDoesAndItChangesNothing)
                 case PreviewAction::Kind::Unreadable:
                     ++copies;
                     break;
+                case PreviewAction::Kind::LeaveOut:
+                    leftOut.push_back(action.from + "\n");
+                    break;
             }
             if (action.kind != PreviewAction::Kind::Folder) failures += ok ? 0 : 1;
         }
@@ -289,6 +293,11 @@ TEST_F(DryRunTest, WhatItListsIsWhatTheRunDoesAndItChangesNothing)
         IFileSystem& real = coarseFs ? static_cast<IFileSystem&>(*coarseFs) : *fs;
         const std::vector<std::string> entries = runForReal(real);
         EXPECT_EQ(preview.entries, entries);
+        std::vector<std::string> skipped;
+        for (const std::string& entry : entries) {
+            if (entry.rfind("Skip ", 0) == 0) skipped.push_back(entry);
+        }
+        EXPECT_EQ(leftOut, skipped);
         // The log holds the record the dry run foresaw (older records are normalised by the
         // flush; a header-only log stays as it was before it).
         std::string record;
