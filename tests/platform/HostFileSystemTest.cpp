@@ -644,6 +644,11 @@ TEST_F(HostFileSystemTest, TheReadOnlyViewReadsButChangesNothing)
         {"copyNewerFile", [&](IFileSystem& fs) { return fs.copyNewerFile(win("a.txt"), win("copy.txt")); }},
         {"writeFile", [&](IFileSystem& fs) { return fs.writeFile(win("a.txt"), "changed"); }},
         {"replaceBytes", [&](IFileSystem& fs) { return fs.replaceBytes(win("a.txt"), 0, 1, "A"); }},
+        {"replaceTail",
+         [&](IFileSystem& fs) {
+             auto out = fs.replaceTail(win("a.txt"), 2);
+             return out && out->write("x", 1) && out->commit();
+         }},
         {"createWhole",
          [&](IFileSystem& fs) {
              auto out = fs.createWhole(win("whole.txt"));
