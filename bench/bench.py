@@ -255,7 +255,7 @@ def main():
         table.add("backup, mixed 1 GiB", "vantle Backup", runs_backup)
 
     if "zip" in only:
-        for corpus_name in ("big", "mixed"):
+        for corpus_name in ("small", "big", "mixed"):
             src = corpus / corpus_name
             drop_caches_warm(src)
             for password in ("", "secret"):

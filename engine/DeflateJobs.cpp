@@ -1,5 +1,6 @@
 #include "engine/DeflateJobs.h"
 
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -7,6 +8,11 @@
 
 namespace vantle::zip {
 namespace {
+
+std::uint32_t crcOf(const std::string& data)
+{
+    return libdeflate_crc32(0, data.data(), data.size());
+}
 
 /// One raw Deflate stream per worker, reset for every chunk (an init per chunk would cost
 /// more than a small file's compression).
@@ -62,7 +68,7 @@ public:
                 break;
         }
         out.resize(produced);
-        chunk.crc = static_cast<std::uint32_t>(crc32(crc32(0, nullptr, 0), bytes(chunk.input), size(chunk.input)));
+        chunk.crc = crcOf(chunk.input);
         return true;
     }
 
@@ -73,6 +79,51 @@ private:
     DeflateSettings m_settings;
     z_stream m_stream{};
     bool m_ok = false;
+};
+
+/// Whole entries: libdeflate deflates the file in one call into a buffer kept for the worker's
+/// life, and the entry is settled and encrypted here.
+class WholeDeflater {
+public:
+    explicit WholeDeflater(const DeflateSettings& settings) : m_level(settings.level) {}
+    ~WholeDeflater()
+    {
+        if (m_compressor)
+            libdeflate_free_compressor(m_compressor);
+    }
+    WholeDeflater(const WholeDeflater&) = delete;
+    WholeDeflater& operator=(const WholeDeflater&) = delete;
+
+    bool run(DeflateChunk& chunk)
+    {
+        const std::string& in = chunk.input;
+        chunk.crc = crcOf(in);
+        chunk.stored = in.empty();
+        if (!in.empty()) {
+            if (!m_compressor && !(m_compressor = libdeflate_alloc_compressor(m_level)))
+                return false;
+            const std::size_t bound = libdeflate_deflate_compress_bound(m_compressor, in.size());
+            if (m_buffer.size() < bound)
+                m_buffer.resize(bound);
+            const std::size_t size = libdeflate_deflate_compress(m_compressor, in.data(), in.size(), m_buffer.data(), bound);
+            if (size == 0)  // the bound always suffices
+                return false;
+            // A result exactly as long as the file stays deflated.
+            chunk.stored = size + chunk.headerSize > in.size();
+            if (!chunk.stored)
+                chunk.output.assign(m_buffer.data(), size);
+        }
+        if (chunk.keys) {
+            std::string& data = chunk.stored ? chunk.input : chunk.output;
+            chunk.keys->encrypt(data.data(), data.size());
+        }
+        return true;
+    }
+
+private:
+    int m_level;
+    libdeflate_compressor* m_compressor = nullptr;
+    std::string m_buffer;
 };
 
 }  // namespace
@@ -115,6 +166,7 @@ bool DeflatePool::waitFor(const DeflateChunk& chunk, std::chrono::milliseconds t
 void DeflatePool::work()
 {
     Deflater deflater(m_settings);
+    WholeDeflater whole(m_settings);
     for (;;) {
         std::shared_ptr<DeflateChunk> chunk;
         {
@@ -127,7 +179,7 @@ void DeflatePool::work()
         }
         if (!chunk->cancelled.load(std::memory_order_relaxed)) {
             try {
-                chunk->failed = !deflater.run(*chunk);
+                chunk->failed = !(chunk->whole ? whole.run(*chunk) : deflater.run(*chunk));
             } catch (...) {  // out of memory: the save fails instead of the program
                 chunk->failed = true;
             }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/ZipCrypto.h"
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -7,25 +9,42 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 namespace vantle::zip {
 
-/// One piece of a file to deflate on a worker thread. A file is cut into chunks of a fixed size;
-/// each chunk is deflated on its own with the 32 KiB before it as the dictionary and ends on a
-/// byte boundary (a sync flush), so the chunks' outputs joined in order form one raw Deflate
-/// stream, whatever thread made each of them.
+/// One piece of a file to deflate on a worker thread.
+///
+/// A file larger than a whole entry is cut into chunks of a fixed size; each chunk is deflated
+/// by zlib on its own with the 32 KiB before it as the dictionary and ends on a byte boundary
+/// (a sync flush), so the chunks' outputs joined in order form one raw Deflate stream, whatever
+/// thread made each of them.
+///
+/// A file of up to a whole entry's size is one chunk marked `whole`: libdeflate deflates it in
+/// one call, and the worker also settles the entry (stored or deflated) and encrypts it, so the
+/// thread that writes the archive only copies the bytes out.
 struct DeflateChunk {
     std::string input;
     std::string dictionary;  ///< up to 32 KiB of the file just before `input`
     bool last = false;       ///< ends the stream (final block)
 
+    bool whole = false;
+    /// Whole entries: the bytes the entry holds besides its data (the encryption header), which
+    /// count when deflated data are weighed against the file.
+    std::uint64_t headerSize = 0;
+    /// Whole entries of an encrypted archive: the keys after the entry's encryption header.
+    std::optional<ZipCrypto> keys;
+
     // Set by the worker before `done` turns true.
     std::string output;
     std::uint32_t crc = 0;  ///< CRC-32 of `input`
     bool failed = false;
+    /// Whole entries: the entry is stored (`input` holds its data, `output` is empty); an
+    /// empty file, or one whose deflated data would be longer than the file.
+    bool stored = false;
 
     std::atomic<bool> cancelled{false};  ///< the result is no longer wanted
     std::atomic<bool> done{false};
@@ -34,6 +53,7 @@ struct DeflateChunk {
 /// Deflate settings: normal strength (general purpose bits 1 and 2 stay clear). Level 6 with
 /// its match chains cut from 128 to 64 links costs about a quarter less time than level 6 for
 /// archives well under 1% larger (level 5 is faster still but up to 2% larger on text).
+/// `level` is zlib's for chunks and libdeflate's for whole entries.
 struct DeflateSettings {
     int level = 6;
     int memLevel = 8;

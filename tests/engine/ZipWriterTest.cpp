@@ -5,6 +5,7 @@
 #include "tests/engine/ZipTestSupport.h"
 #include "tests/support/ZipEndRecords.h"
 
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <gtest/gtest.h>
@@ -26,8 +27,20 @@ using test::ParsedEntry;
 using test::readHostFile;
 using test::writeHostFile;
 
-/// Deflated size of `data` as one raw stream with the writer's settings.
-std::uint64_t deflatedSize(const std::string& data)
+/// Deflated size of `data` as a whole entry: libdeflate in one call at the writer's level.
+std::uint64_t wholeDeflatedSize(const std::string& data)
+{
+    libdeflate_compressor* compressor = libdeflate_alloc_compressor(zip::DeflateSettings().level);
+    if (!compressor)
+        return 0;
+    std::string out(libdeflate_deflate_compress_bound(compressor, data.size()), '\0');
+    const std::size_t size = libdeflate_deflate_compress(compressor, data.data(), data.size(), out.data(), out.size());
+    libdeflate_free_compressor(compressor);
+    return size;
+}
+
+/// Deflated size of `data` as one zlib stream with the writer's settings for chunks.
+std::uint64_t streamDeflatedSize(const std::string& data)
 {
     const zip::DeflateSettings settings;
     z_stream stream{};
@@ -245,13 +258,14 @@ TEST_F(ZipWriterTest, DeflatedResultAsLongAsTheFileStaysDeflated)
     // Short texts that Deflate cannot shorten: stored exactly when the deflated data (with the
     // 12-byte header when encrypting) would be longer than the file.
     for (const std::string& password : std::vector<std::string>{"", "pw"}) {
-        for (const std::string& data : {std::string("a"), std::string("abcdefghijklmnopqrstuvwxyz0123456789"), std::string(40, 'x')}) {
+        for (const std::string& data : {std::string("a"), std::string("abcdefghijklmnopqrstuvwxyz0123456789"),
+                                        std::string(40, 'x'), std::string(400, 'x')}) {
             SCOPED_TRACE(password + " / " + data);
             const std::string path = source("short.txt", data);
             ASSERT_TRUE(pack({path}, password));
             const ParsedArchive parsed = parseArchive(archiveBytes());
             ASSERT_EQ(parsed.entries.size(), 1u);
-            const std::uint64_t deflated = deflatedSize(data);
+            const std::uint64_t deflated = wholeDeflatedSize(data);
             ASSERT_GT(deflated, 0u);
             const std::uint64_t size = deflated + (password.empty() ? 0 : 12);
             const bool stored = size > data.size();
@@ -263,7 +277,7 @@ TEST_F(ZipWriterTest, DeflatedResultAsLongAsTheFileStaysDeflated)
 
 TEST_F(ZipWriterTest, AResultExactlyAsLongAsTheFileStaysDeflated)
 {
-    // Texts over a few letters whose deflated data (with the 12-byte header when encrypting) is
+    // Texts over 64 characters whose deflated data (with the 12-byte header when encrypting) is
     // exactly as long as the text: found by trying, then packed.
     for (const std::string& password : std::vector<std::string>{"", "pw"}) {
         SCOPED_TRACE(password);
@@ -271,10 +285,10 @@ TEST_F(ZipWriterTest, AResultExactlyAsLongAsTheFileStaysDeflated)
         std::mt19937 random(7);
         std::string data;
         for (int attempt = 0; attempt < 200000 && data.empty(); ++attempt) {
-            std::string text(static_cast<std::size_t>(4 + random() % 60), ' ');
+            std::string text(static_cast<std::size_t>(4 + random() % 400), ' ');
             for (char& c : text)
-                c = static_cast<char>('a' + random() % 10);
-            if (deflatedSize(text) + header == text.size())
+                c = static_cast<char>(' ' + random() % 64);
+            if (wholeDeflatedSize(text) + header == text.size())
                 data = text;
         }
         ASSERT_FALSE(data.empty());
@@ -610,7 +624,7 @@ TEST_F(ZipWriterTest, ChunkedDeflateStaysCloseToOneStream)
     const ParsedArchive parsed = parseArchive(archiveBytes());
     ASSERT_EQ(parsed.entries.size(), 1u);
 
-    const double single = static_cast<double>(deflatedSize(text));
+    const double single = static_cast<double>(streamDeflatedSize(text));
     ASSERT_GT(single, 0.0);
     EXPECT_LT(static_cast<double>(parsed.entries[0].compressed), single * 1.01);
 }
