@@ -50,16 +50,20 @@ struct DeflateChunk {
     std::atomic<bool> done{false};
 };
 
-/// Deflate settings: normal strength (general purpose bits 1 and 2 stay clear). Level 6 with
-/// its match chains cut from 128 to 64 links costs about a quarter less time than level 6 for
-/// archives well under 1% larger (level 5 is faster still but up to 2% larger on text).
-/// `level` is zlib's for chunks and libdeflate's for whole entries.
+/// Deflate settings: normal strength (general purpose bits 1 and 2 stay clear).
+///
+/// Measured against `zip -6` on text: zlib's level 6 (128-link match chains) in 1 MiB chunks
+/// gives 0.1% larger output; 160 links make it 0.1% smaller for about 10% more time (64
+/// links would save a third of the time for 3% larger output). libdeflate's level 6 is 2.7
+/// times as fast as zlib's but 3% larger; its level 7 is 15-25% faster than zlib's level 6
+/// and 1.5% smaller, and on files of a few KiB as fast as its level 6.
 struct DeflateSettings {
-    int level = 6;
+    int level = 6;  ///< zlib's, for the chunks of large files
     int memLevel = 8;
     /// Match search limits (zlib's deflateTune); 0 keeps the level's own.
     int niceLength = 128;
-    int maxChain = 64;
+    int maxChain = 160;
+    int wholeLevel = 7;  ///< libdeflate's, for whole entries
 };
 
 /// Worker threads that deflate chunks in the order they are handed in.

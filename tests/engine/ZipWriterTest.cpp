@@ -253,6 +253,37 @@ TEST_F(ZipWriterTest, TextIsDeflatedRandomIsStoredWithTheirRecordFields)
     }
 }
 
+/// Files that hold random bytes and text side by side: every part that deflates is deflated,
+/// whether the file is one whole entry or a stream of chunks some of which are stored blocks,
+/// and the stream stays valid for every reader.
+TEST_F(ZipWriterTest, RandomAndTextInOneFileStillDeflate)
+{
+    constexpr std::size_t kHalf = 768 * 1024;
+    std::string alternating;
+    for (std::uint32_t piece = 0; alternating.size() < 2 * kHalf; ++piece)
+        alternating += piece % 2 == 0 ? test::randomBytes(64 * 1024, piece) : test::textBytes(64 * 1024, piece);
+    const std::string data[] = {test::randomBytes(kHalf, 41) + test::textBytes(kHalf, 42),
+                                test::textBytes(kHalf, 43) + test::randomBytes(kHalf, 44), alternating};
+    const std::vector<std::string> paths = {source("random first.bin", data[0]), source("text first.bin", data[1]),
+                                            source("alternating.bin", data[2])};
+    // At 64 KiB chunks the files are streamed in chunks; at 1 MiB each is one whole entry.
+    for (const std::size_t chunk : {std::size_t{64} * 1024, std::size_t{1} << 20}) {
+        for (const std::string& password : std::vector<std::string>{"", "pw"}) {
+            SCOPED_TRACE("chunk " + std::to_string(chunk) + ", password '" + password + "'");
+            ASSERT_TRUE(pack(paths, password, 2, nullptr, chunk));
+            const ParsedArchive parsed = parseArchive(archiveBytes());
+            ASSERT_EQ(parsed.entries.size(), 3u);
+            for (std::size_t i = 0; i < 3; ++i) {
+                SCOPED_TRACE(paths[i]);
+                EXPECT_EQ(parsed.entries[i].localMethod, 8);
+                // The random half stays as it is; the text half shrinks to a fraction.
+                EXPECT_LT(parsed.entries[i].compressed, data[i].size() * 3 / 4);
+            }
+            EXPECT_EQ(test::readersComplaints(archiveHost(), password, "", 3), "");
+        }
+    }
+}
+
 TEST_F(ZipWriterTest, DeflatedResultAsLongAsTheFileStaysDeflated)
 {
     // Short texts that Deflate cannot shorten: stored exactly when the deflated data (with the
