@@ -257,6 +257,10 @@ def main():
     if "zip" in only:
         for corpus_name in ("small", "big", "mixed"):
             src = corpus / corpus_name
+            # The peers archive the same paths under the same names as Vantle's entries (the
+            # absolute path without its leading slash), so that sizes compare the compression
+            # and not the names: at 20,000 entries the corpus's folder in every name is 4%.
+            named = str(src.resolve().relative_to("/"))
             drop_caches_warm(src)
             for password in ("", "secret"):
                 label = "zip %s%s" % (corpus_name, " with password" if password else "")
@@ -265,14 +269,14 @@ def main():
                 for r in range(args.rounds):
                     target = fresh("zip-%s-%d-%s" % (corpus_name, r, "pw" if password else "plain"))
                     archive = target / "peer.zip"
-                    cmd = ["zip", "-r", "-6", "-q"] + (["-P", password] if password else []) + [str(archive), "."]
-                    results["zip -r -6"].append(measure(cmd, cwd=src))
+                    cmd = ["zip", "-r", "-6", "-q"] + (["-P", password] if password else []) + [str(archive), named]
+                    results["zip -r -6"].append(measure(cmd, cwd="/"))
                     sizes["zip -r -6"] = archive.stat().st_size
                     archive.unlink()
                     archive = target / "peer7.zip"
                     cmd = ["7z", "a", "-tzip", "-bd", "-mmt=2"] + (["-p" + password] if password else []) + [
-                        str(archive), "."]
-                    results["7z a -tzip"].append(measure(cmd, cwd=src))
+                        str(archive), named]
+                    results["7z a -tzip"].append(measure(cmd, cwd="/"))
                     sizes["7z a -tzip"] = archive.stat().st_size
                     archive.unlink()
                     name = "zip-%s-%d-%s" % (corpus_name, r, "pw" if password else "plain")
