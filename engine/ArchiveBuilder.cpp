@@ -158,7 +158,7 @@ public:
           m_headerSize(m_encrypt ? kEncryptionHeaderSize : 0),
           m_maxInFlight(std::max<std::size_t>(4, 2 * std::size_t{settings.threads} + 2)),
           m_wholeLimit(kWholeChunks * std::uint64_t{settings.chunkSize}),
-          m_maxHeld((std::uint64_t{settings.threads} + 1) * m_wholeLimit)
+          m_maxHeld(std::max<std::uint64_t>(2, settings.threads) * m_wholeLimit)
     {
         for (const PendingFile& file : m_files) {
             if (!file.dropped) {
@@ -285,10 +285,12 @@ private:
 
     /// The workers have room for more: fewer jobs waiting for them than keep every worker
     /// busy, and the bytes read and not yet written within a bound that does not grow with
-    /// the files' sizes (a few whole entries' worth). With nothing held there is always room.
+    /// the files' sizes: a whole entry for each worker, or while a large file is read, its
+    /// chunks in flight. With nothing held there is always room.
     bool roomToRead() const
     {
-        if (m_held >= m_maxHeld)
+        const bool streaming = !m_active.empty() && !m_active.back()->readDone && !packedWhole(*m_active.back());
+        if (m_held >= (streaming ? m_maxInFlight * std::uint64_t{m_settings.chunkSize} : m_maxHeld))
             return false;
         std::size_t deflating = 0;
         for (const auto& file : m_active) {

@@ -116,6 +116,7 @@ public:
                 break;
         }
         out.resize(produced);
+        out.shrink_to_fit();  // the output waits for its turn to be written
         chunk.crc = crcOf(chunk.input);
         return true;
     }
@@ -130,9 +131,9 @@ private:
     bool m_ok = false;
 };
 
-/// Whole entries: libdeflate deflates the file in one call into a buffer kept for the worker's
-/// life, and the entry is settled and encrypted here. A file that the probe finds
-/// incompressible is stored without a try: as stored blocks it would be longer than the file.
+/// Whole entries: libdeflate deflates the file in one call, and the entry is settled and
+/// encrypted here. A file that the probe finds incompressible is stored without a try: as
+/// stored blocks it would be longer than the file.
 class WholeDeflater {
 public:
     WholeDeflater(const DeflateSettings& settings, Probe& probe) : m_level(settings.wholeLevel), m_probe(probe) {}
@@ -152,16 +153,15 @@ public:
         if (!chunk.stored) {
             if (!m_compressor && !(m_compressor = libdeflate_alloc_compressor(m_level)))
                 return false;
-            const std::size_t bound = libdeflate_deflate_compress_bound(m_compressor, in.size());
-            if (m_buffer.size() < bound)
-                m_buffer.resize(bound);
-            const std::size_t size = libdeflate_deflate_compress(m_compressor, in.data(), in.size(), m_buffer.data(), bound);
+            std::string& out = chunk.output;
+            out.resize(libdeflate_deflate_compress_bound(m_compressor, in.size()));
+            const std::size_t size = libdeflate_deflate_compress(m_compressor, in.data(), in.size(), out.data(), out.size());
             if (size == 0)  // the bound always suffices
                 return false;
             // A result exactly as long as the file stays deflated.
             chunk.stored = size + chunk.headerSize > in.size();
-            if (!chunk.stored)
-                chunk.output.assign(m_buffer.data(), size);
+            out.resize(chunk.stored ? 0 : size);
+            out.shrink_to_fit();  // the output waits for its turn to be written
         }
         if (chunk.keys) {
             std::string& data = chunk.stored ? chunk.input : chunk.output;
@@ -174,7 +174,6 @@ private:
     int m_level;
     Probe& m_probe;
     libdeflate_compressor* m_compressor = nullptr;
-    std::string m_buffer;
 };
 
 }  // namespace
