@@ -23,6 +23,9 @@ constexpr auto kEventInterval = std::chrono::milliseconds(40);
 /// call, several files at once. Its method is then known before its header, so one that does
 /// not deflate is stored from memory instead of being written deflated and read a second time.
 constexpr std::uint64_t kWholeChunks = 16;
+/// Whole entries go to the workers in jobs of up to this many files or bytes.
+constexpr std::size_t kBatchFiles = 64;
+constexpr std::uint64_t kBatchBytes = 256 * 1024;
 
 /// Buffers the archive's many small records; rewrites of bytes still in the buffer stay in it.
 class ArchiveOutput {
@@ -239,7 +242,7 @@ private:
         for (;;) {
             bool moved = false;
             // Read ahead while the workers have room.
-            while (roomToRead() && m_active.size() < 4 * m_maxInFlight) {
+            while (roomToRead() && m_active.size() < (m_maxInFlight + 1) * kBatchFiles) {
                 ActiveFile* reading = !m_active.empty() && !m_active.back()->readDone ? m_active.back().get() : nullptr;
                 if (!reading) {
                     if (!openNext())
@@ -258,6 +261,7 @@ private:
                     m_active.pop_back();
                 }
             }
+            submitBatch();
             // Write what is ready, in entry order.
             while (!m_active.empty()) {
                 const Step step = writeHead(*m_active.front());
@@ -292,12 +296,7 @@ private:
         const bool streaming = !m_active.empty() && !m_active.back()->readDone && !packedWhole(*m_active.back());
         if (m_held >= (streaming ? m_maxInFlight * std::uint64_t{m_settings.chunkSize} : m_maxHeld))
             return false;
-        std::size_t deflating = 0;
-        for (const auto& file : m_active) {
-            for (const auto& chunk : file->chunks)
-                deflating += chunk->done.load(std::memory_order_relaxed) ? 0 : 1;
-        }
-        return deflating < m_maxInFlight;
+        return m_pool->pending() < m_maxInFlight;
     }
 
     bool packedWhole(const ActiveFile& file) const { return file.limit <= m_wholeLimit; }
@@ -380,12 +379,27 @@ private:
         m_held += data.size();
         chunk->input = std::move(data);
         file.chunks.push_back(chunk);
-        m_pool->submit(std::move(chunk));
+        if (whole) {
+            m_batchBytes += chunk->input.size();
+            m_batch.push_back(std::move(chunk));
+            if (m_batch.size() >= kBatchFiles || m_batchBytes >= kBatchBytes)
+                submitBatch();
+        } else {
+            submitBatch();  // the workers take jobs in file order
+            m_pool->submit({std::move(chunk)});
+        }
         if (last) {
             file.readDone = true;
             file.in.reset();
         }
         return true;
+    }
+
+    void submitBatch()
+    {
+        m_pool->submit(std::move(m_batch));
+        m_batch.clear();
+        m_batchBytes = 0;
     }
 
     Step writeHead(ActiveFile& file)
@@ -650,6 +664,8 @@ private:
     std::deque<std::unique_ptr<ActiveFile>> m_active;
     std::size_t m_next = 0;
     std::uint64_t m_held = 0;  ///< bytes read and handed to the workers, not yet written
+    DeflateJob m_batch;  ///< whole entries read and not yet handed to the workers
+    std::uint64_t m_batchBytes = 0;
     std::vector<ExistingEntry> m_newEntries;
     std::uint64_t m_archiveDone = 0;
     std::uint64_t m_entriesKept = 0;   ///< entries of the earlier archive, written first

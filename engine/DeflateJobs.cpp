@@ -198,11 +198,14 @@ DeflatePool::~DeflatePool()
         thread.join();
 }
 
-void DeflatePool::submit(std::shared_ptr<DeflateChunk> chunk)
+void DeflatePool::submit(DeflateJob job)
 {
+    if (job.empty())
+        return;
     {
         std::lock_guard lock(m_mutex);
-        m_queue.push_back(std::move(chunk));
+        m_queue.push_back(std::move(job));
+        m_pending.fetch_add(1, std::memory_order_release);
     }
     m_queued.notify_one();
 }
@@ -219,27 +222,32 @@ void DeflatePool::work()
     Deflater deflater(m_settings, probe);
     WholeDeflater whole(m_settings, probe);
     for (;;) {
-        std::shared_ptr<DeflateChunk> chunk;
+        DeflateJob job;
         {
             std::unique_lock lock(m_mutex);
             m_queued.wait(lock, [this] { return m_stop || !m_queue.empty(); });
             if (m_stop)
                 return;
-            chunk = std::move(m_queue.front());
+            job = std::move(m_queue.front());
             m_queue.pop_front();
         }
-        if (!chunk->cancelled.load(std::memory_order_relaxed)) {
-            try {
-                chunk->failed = !(chunk->whole ? whole.run(*chunk) : deflater.run(*chunk));
-            } catch (...) {  // out of memory: the save fails instead of the program
-                chunk->failed = true;
+        for (std::size_t i = 0; i < job.size(); ++i) {
+            DeflateChunk& chunk = *job[i];
+            if (!chunk.cancelled.load(std::memory_order_relaxed)) {
+                try {
+                    chunk.failed = !(chunk.whole ? whole.run(chunk) : deflater.run(chunk));
+                } catch (...) {  // out of memory: the save fails instead of the program
+                    chunk.failed = true;
+                }
             }
+            {
+                std::lock_guard lock(m_mutex);
+                chunk.done.store(true, std::memory_order_release);
+                if (i + 1 == job.size())
+                    m_pending.fetch_sub(1, std::memory_order_release);
+            }
+            m_finished.notify_all();
         }
-        {
-            std::lock_guard lock(m_mutex);
-            chunk->done.store(true, std::memory_order_release);
-        }
-        m_finished.notify_all();
     }
 }
 

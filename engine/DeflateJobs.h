@@ -66,7 +66,11 @@ struct DeflateSettings {
     int wholeLevel = 7;  ///< libdeflate's, for whole entries
 };
 
-/// Worker threads that deflate chunks in the order they are handed in.
+/// Chunks that one worker deflates one after the other: many small files go as one job, so
+/// that handing them over costs less than deflating them.
+using DeflateJob = std::vector<std::shared_ptr<DeflateChunk>>;
+
+/// Worker threads that deflate jobs in the order they are handed in.
 class DeflatePool {
 public:
     DeflatePool(unsigned threads, DeflateSettings settings);
@@ -74,7 +78,9 @@ public:
     DeflatePool(const DeflatePool&) = delete;
     DeflatePool& operator=(const DeflatePool&) = delete;
 
-    void submit(std::shared_ptr<DeflateChunk> chunk);
+    void submit(DeflateJob job);
+    /// Jobs handed in whose chunks are not all done.
+    std::size_t pending() const { return m_pending.load(std::memory_order_acquire); }
     /// Waits until `chunk` is done or `timeout` has passed; true when it is done.
     bool waitFor(const DeflateChunk& chunk, std::chrono::milliseconds timeout);
 
@@ -85,7 +91,8 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_queued;
     std::condition_variable m_finished;
-    std::deque<std::shared_ptr<DeflateChunk>> m_queue;
+    std::deque<DeflateJob> m_queue;
+    std::atomic<std::size_t> m_pending{0};
     bool m_stop = false;
     std::vector<std::thread> m_threads;
 };
