@@ -136,6 +136,10 @@ struct ActiveFile {
     std::string cryptHeader;
     ZipCrypto keysAfterHeader;
 
+    /// A large file every chunk of which the workers would write as stored blocks: the entry
+    /// is stored whatever happens, so it is copied once, without deflating.
+    bool storeOnly = false;
+
     // Set once the local header is written.
     bool headerWritten = false;
     bool streaming = false;  ///< data written chunk by chunk; the header is patched at the end
@@ -331,10 +335,37 @@ private:
                 active->cryptHeader = drawHeader(record.dosTime, active->keysAfterHeader);
                 active->keys = active->keysAfterHeader;
             }
+            if (!packedWhole(*active) && incompressibleThroughout(file.path, active->limit)) {
+                active->storeOnly = true;
+                active->readDone = true;
+                active->in.reset();
+            }
             m_active.push_back(std::move(active));
             return true;
         }
         return false;
+    }
+
+    /// Whether the workers would find every chunk of a large file incompressible. Its stream of
+    /// stored blocks would then be longer than the file, so the entry is stored; knowing it
+    /// before the entry is written spares writing the stream and then the file over it. Reads
+    /// the file once more, but stops at the first chunk that deflates (for most files the
+    /// first one).
+    bool incompressibleThroughout(const std::string& path, std::uint64_t limit)
+    {
+        auto in = m_fs.openRead(path);
+        if (!in)
+            return false;
+        std::string data;
+        for (std::uint64_t done = 0; done < limit;) {
+            const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(m_settings.chunkSize, limit - done));
+            data.resize(want);
+            if (readFull(*in, data.data(), want) != static_cast<std::int64_t>(want) || !m_probe.incompressible(data))
+                return false;
+            done += want;
+            tick(false);
+        }
+        return true;
     }
 
     /// Reads the next chunk of `file`, or all of a whole entry, and hands it to the workers.
@@ -404,6 +435,10 @@ private:
 
     Step writeHead(ActiveFile& file)
     {
+        if (file.storeOnly) {
+            file.record.method = kMethodStored;
+            return writeLocalHeader(file) ? storeAgain(file) : Step::Failed;
+        }
         if (!file.streaming) {
             const bool allDone = std::all_of(file.chunks.begin(), file.chunks.end(),
                                              [](const auto& chunk) { return chunk->done.load(); });
@@ -506,7 +541,7 @@ private:
 
     /// Turns a streamed entry into a stored one: its data are read from the file again and
     /// written over the deflated bytes already written (never more of them than the file's
-    /// length), then after them.
+    /// length), then after them. An entry to store only has nothing written yet.
     Step storeAgain(ActiveFile& file)
     {
         discardChunks(file);
@@ -661,6 +696,7 @@ private:
     const std::uint64_t m_wholeLimit;  ///< the largest file that is a whole entry
     const std::uint64_t m_maxHeld;
     DeflatePool* m_pool = nullptr;
+    DeflateProbe m_probe;
     std::deque<std::unique_ptr<ActiveFile>> m_active;
     std::size_t m_next = 0;
     std::uint64_t m_held = 0;  ///< bytes read and handed to the workers, not yet written

@@ -9,61 +9,47 @@
 namespace vantle::zip {
 namespace {
 
-std::uint32_t crcOf(const std::string& data)
-{
-    return libdeflate_crc32(0, data.data(), data.size());
-}
-
 /// Samples of this size, one at the start of every stride, stand for a piece of data.
 constexpr std::size_t kProbeSample = 4 * 1024;
 constexpr std::size_t kProbeStride = 64 * 1024;
 
-/// Tells data that Deflate cannot shorten (random bytes, data compressed already) from data
-/// that it can, at a sixteenth of the data and libdeflate's fastest level: about a hundredth
-/// of the cost of deflating it. Such data take most of the time of a search for matches that
-/// finds none, and end up stored anyway.
-class Probe {
-public:
-    Probe() = default;
-    ~Probe()
-    {
-        if (m_compressor)
-            libdeflate_free_compressor(m_compressor);
-    }
-    Probe(const Probe&) = delete;
-    Probe& operator=(const Probe&) = delete;
+}  // namespace
 
-    /// True when not one byte is saved on the samples of `data`. Data shorter than a stride
-    /// are never judged (they cost little to deflate).
-    bool incompressible(const std::string& data)
-    {
-        if (data.size() < kProbeStride)
-            return false;
-        if (!m_compressor && !(m_compressor = libdeflate_alloc_compressor(1)))
-            return false;
-        m_sample.clear();
-        for (std::size_t at = 0; at < data.size(); at += kProbeStride)
-            m_sample.append(data, at, std::min(kProbeSample, data.size() - at));
-        // No room for a result as long as the samples: libdeflate then gives up (0).
-        if (m_out.size() < m_sample.size())
-            m_out.resize(m_sample.size());
-        return libdeflate_deflate_compress(m_compressor, m_sample.data(), m_sample.size(), m_out.data(),
-                                           m_sample.size() - 1)
-               == 0;
-    }
+DeflateProbe::~DeflateProbe()
+{
+    if (m_compressor)
+        libdeflate_free_compressor(m_compressor);
+}
 
-private:
-    libdeflate_compressor* m_compressor = nullptr;
-    std::string m_sample;
-    std::string m_out;
-};
+bool DeflateProbe::incompressible(const std::string& data)
+{
+    if (data.empty())
+        return false;
+    if (!m_compressor && !(m_compressor = libdeflate_alloc_compressor(1)))
+        return false;
+    m_sample.clear();
+    for (std::size_t at = 0; at < data.size(); at += kProbeStride)
+        m_sample.append(data, at, std::min(kProbeSample, data.size() - at));
+    // No room for a result as long as the samples: libdeflate then gives up (0).
+    if (m_out.size() < m_sample.size())
+        m_out.resize(m_sample.size());
+    return libdeflate_deflate_compress(m_compressor, m_sample.data(), m_sample.size(), m_out.data(), m_sample.size() - 1)
+           == 0;
+}
+
+namespace {
+
+std::uint32_t crcOf(const std::string& data)
+{
+    return libdeflate_crc32(0, data.data(), data.size());
+}
 
 /// One raw Deflate stream per worker, reset for every chunk (an init per chunk would cost
 /// more than a small file's compression). A chunk that the probe finds incompressible is
 /// written as stored blocks (level 0): the stream stays one valid stream.
 class Deflater {
 public:
-    Deflater(const DeflateSettings& settings, Probe& probe) : m_settings(settings), m_probe(probe)
+    Deflater(const DeflateSettings& settings, DeflateProbe& probe) : m_settings(settings), m_probe(probe)
     {
         m_ok = deflateInit2(&m_stream, settings.level, Z_DEFLATED, -15, settings.memLevel,
                             Z_DEFAULT_STRATEGY) == Z_OK;
@@ -126,7 +112,7 @@ private:
     static uInt size(const std::string& data) { return static_cast<uInt>(data.size()); }
 
     DeflateSettings m_settings;
-    Probe& m_probe;
+    DeflateProbe& m_probe;
     z_stream m_stream{};
     bool m_ok = false;
 };
@@ -136,7 +122,7 @@ private:
 /// stored blocks it would be longer than the file.
 class WholeDeflater {
 public:
-    WholeDeflater(const DeflateSettings& settings, Probe& probe) : m_level(settings.wholeLevel), m_probe(probe) {}
+    WholeDeflater(const DeflateSettings& settings, DeflateProbe& probe) : m_level(settings.wholeLevel), m_probe(probe) {}
     ~WholeDeflater()
     {
         if (m_compressor)
@@ -149,7 +135,8 @@ public:
     {
         const std::string& in = chunk.input;
         chunk.crc = crcOf(in);
-        chunk.stored = in.empty() || m_probe.incompressible(in);
+        // A file shorter than a stride costs little more to deflate than to probe.
+        chunk.stored = in.empty() || (in.size() >= kProbeStride && m_probe.incompressible(in));
         if (!chunk.stored) {
             if (!m_compressor && !(m_compressor = libdeflate_alloc_compressor(m_level)))
                 return false;
@@ -172,7 +159,7 @@ public:
 
 private:
     int m_level;
-    Probe& m_probe;
+    DeflateProbe& m_probe;
     libdeflate_compressor* m_compressor = nullptr;
 };
 
@@ -218,7 +205,7 @@ bool DeflatePool::waitFor(const DeflateChunk& chunk, std::chrono::milliseconds t
 
 void DeflatePool::work()
 {
-    Probe probe;
+    DeflateProbe probe;
     Deflater deflater(m_settings, probe);
     WholeDeflater whole(m_settings, probe);
     for (;;) {

@@ -14,6 +14,8 @@
 #include <thread>
 #include <vector>
 
+struct libdeflate_compressor;
+
 namespace vantle::zip {
 
 /// One piece of a file to deflate on a worker thread.
@@ -64,6 +66,28 @@ struct DeflateSettings {
     int niceLength = 128;
     int maxChain = 160;
     int wholeLevel = 7;  ///< libdeflate's, for whole entries
+};
+
+/// Tells data that Deflate cannot shorten (random bytes, data compressed already) from data
+/// that it can, from a sixteenth of the data at libdeflate's fastest level: about a hundredth
+/// of the cost of deflating it. Such data take most of the time of a search for matches that
+/// finds none, and end up stored anyway.
+class DeflateProbe {
+public:
+    DeflateProbe() = default;
+    ~DeflateProbe();
+    DeflateProbe(const DeflateProbe&) = delete;
+    DeflateProbe& operator=(const DeflateProbe&) = delete;
+
+    /// True when not one byte is saved on the samples of `data`: the first 4 KiB of every
+    /// 64 KiB. The chunks of a large file are judged one by one, with the same answer
+    /// whoever asks.
+    bool incompressible(const std::string& data);
+
+private:
+    libdeflate_compressor* m_compressor = nullptr;
+    std::string m_sample;
+    std::string m_out;
 };
 
 /// Chunks that one worker deflates one after the other: many small files go as one job, so

@@ -262,24 +262,35 @@ TEST_F(ZipWriterTest, RandomAndTextInOneFileStillDeflate)
     std::string alternating;
     for (std::uint32_t piece = 0; alternating.size() < 2 * kHalf; ++piece)
         alternating += piece % 2 == 0 ? test::randomBytes(64 * 1024, piece) : test::textBytes(64 * 1024, piece);
-    const std::string data[] = {test::randomBytes(kHalf, 41) + test::textBytes(kHalf, 42),
-                                test::textBytes(kHalf, 43) + test::randomBytes(kHalf, 44), alternating};
-    const std::vector<std::string> paths = {source("random first.bin", data[0]), source("text first.bin", data[1]),
-                                            source("alternating.bin", data[2])};
+    struct Case {
+        std::string name;
+        std::string data;
+        std::size_t maxCompressed;
+    };
+    const Case cases[] = {
+        // The random half stays as it is; the text half shrinks to a fraction.
+        {"random first.bin", test::randomBytes(kHalf, 41) + test::textBytes(kHalf, 42), kHalf * 3 / 2},
+        {"text first.bin", test::textBytes(kHalf, 43) + test::randomBytes(kHalf, 44), kHalf * 3 / 2},
+        {"alternating.bin", alternating, kHalf * 3 / 2},
+        // Only the short last piece deflates, and that is enough to keep the entry deflated.
+        {"text tail.bin", test::randomBytes(2 * kHalf, 45) + test::textBytes(40 * 1024, 46), 2 * kHalf + 24 * 1024},
+    };
+    std::vector<std::string> paths;
+    for (const Case& c : cases)
+        paths.push_back(source(c.name, c.data));
     // At 64 KiB chunks the files are streamed in chunks; at 1 MiB each is one whole entry.
     for (const std::size_t chunk : {std::size_t{64} * 1024, std::size_t{1} << 20}) {
         for (const std::string& password : std::vector<std::string>{"", "pw"}) {
             SCOPED_TRACE("chunk " + std::to_string(chunk) + ", password '" + password + "'");
             ASSERT_TRUE(pack(paths, password, 2, nullptr, chunk));
             const ParsedArchive parsed = parseArchive(archiveBytes());
-            ASSERT_EQ(parsed.entries.size(), 3u);
-            for (std::size_t i = 0; i < 3; ++i) {
-                SCOPED_TRACE(paths[i]);
+            ASSERT_EQ(parsed.entries.size(), std::size(cases));
+            for (std::size_t i = 0; i < std::size(cases); ++i) {
+                SCOPED_TRACE(cases[i].name);
                 EXPECT_EQ(parsed.entries[i].localMethod, 8);
-                // The random half stays as it is; the text half shrinks to a fraction.
-                EXPECT_LT(parsed.entries[i].compressed, data[i].size() * 3 / 4);
+                EXPECT_LT(parsed.entries[i].compressed, cases[i].maxCompressed + (password.empty() ? 0 : 12));
             }
-            EXPECT_EQ(test::readersComplaints(archiveHost(), password, "", 3), "");
+            EXPECT_EQ(test::readersComplaints(archiveHost(), password, "", std::size(cases)), "");
         }
     }
 }
@@ -612,15 +623,18 @@ TEST_F(ZipWriterTest, CloseSavesOnlyWhatChangedSinceTheLastSave)
     static_cast<void>(saved);
 }
 
-/// A file of several chunks, files that deflate badly (one packed whole, one longer than a
-/// whole file may be at the small chunk size, so stored after it was first written deflated),
-/// small files, all encrypted: the same seed gives the same bytes however many threads compress.
+/// A file of several chunks, files that deflate badly (one packed whole; one longer than a
+/// whole file may be at the small chunk size, found incompressible throughout and stored at
+/// once; one whose first chunk deflates a little, so that it is written as a stream first and
+/// stored over it), small files, all encrypted: the same seed gives the same bytes however
+/// many threads compress.
 TEST_F(ZipWriterTest, ArchiveBytesDoNotDependOnTheThreadCount)
 {
     std::vector<std::string> paths;
     paths.push_back(source("large.txt", test::textBytes(3 << 20, 11)));
     paths.push_back(source("noise.bin", test::randomBytes(700000, 12)));
     paths.push_back(source("long noise.bin", test::randomBytes(1200000, 14)));
+    paths.push_back(source("zero run noise.bin", std::string(100, '\0') + test::randomBytes(1199900, 15)));
     for (int i = 0; i < 30; ++i)
         paths.push_back(source("small" + std::to_string(i) + ".txt", test::textBytes(100 + 997 * i, i)));
     paths.push_back(source("tail.bin", test::randomBytes(5000, 13)));
@@ -639,6 +653,7 @@ TEST_F(ZipWriterTest, ArchiveBytesDoNotDependOnTheThreadCount)
                 EXPECT_EQ(parsed.entries[0].localMethod, 8);
                 EXPECT_EQ(parsed.entries[1].localMethod, 0);
                 EXPECT_EQ(parsed.entries[2].localMethod, 0);
+                EXPECT_EQ(parsed.entries[3].localMethod, 0);
             } else {
                 EXPECT_TRUE(bytes == reference);
             }
