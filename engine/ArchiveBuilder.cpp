@@ -376,10 +376,20 @@ private:
         const auto want = static_cast<std::size_t>(
             std::min<std::uint64_t>(whole ? file.limit : m_settings.chunkSize, file.limit - file.readBytes));
         std::string data(want, '\0');
-        const std::int64_t got = want > 0 ? readFull(*file.in, data.data(), want) : 0;
-        if (got < 0)
-            return false;
-        data.resize(static_cast<std::size_t>(got));
+        // A whole entry is read a chunk at a time too, so that the caller's events keep running.
+        std::size_t got = 0;
+        while (got < want) {
+            const std::size_t piece = std::min<std::size_t>(m_settings.chunkSize, want - got);
+            const std::int64_t n = readFull(*file.in, data.data() + got, piece);
+            if (n < 0)
+                return false;
+            got += static_cast<std::size_t>(n);
+            if (static_cast<std::size_t>(n) < piece)
+                break;
+            if (got < want)
+                tick(false);
+        }
+        data.resize(got);
         // A file that ends early (it shrank) ends its stream with what was read; one that
         // grows is packed with the size it had when it was opened.
         const bool last = data.size() < want || file.readBytes + data.size() == file.limit;
