@@ -122,11 +122,13 @@ private:
 /// stored blocks it would be longer than the file.
 class WholeDeflater {
 public:
-    WholeDeflater(const DeflateSettings& settings, DeflateProbe& probe) : m_level(settings.wholeLevel), m_probe(probe) {}
+    WholeDeflater(const DeflateSettings& settings, DeflateProbe& probe) : m_settings(settings), m_probe(probe) {}
     ~WholeDeflater()
     {
-        if (m_compressor)
-            libdeflate_free_compressor(m_compressor);
+        for (libdeflate_compressor* compressor : {m_short, m_long}) {
+            if (compressor)
+                libdeflate_free_compressor(compressor);
+        }
     }
     WholeDeflater(const WholeDeflater&) = delete;
     WholeDeflater& operator=(const WholeDeflater&) = delete;
@@ -138,11 +140,14 @@ public:
         // A file shorter than a stride costs little more to deflate than to probe.
         chunk.stored = in.empty() || (in.size() >= kProbeStride && m_probe.incompressible(in));
         if (!chunk.stored) {
-            if (!m_compressor && !(m_compressor = libdeflate_alloc_compressor(m_level)))
+            const bool isShort = in.size() <= m_settings.shortSize;
+            libdeflate_compressor*& compressor = isShort ? m_short : m_long;
+            if (!compressor
+                && !(compressor = libdeflate_alloc_compressor(isShort ? m_settings.shortLevel : m_settings.wholeLevel)))
                 return false;
             std::string& out = chunk.output;
-            out.resize(libdeflate_deflate_compress_bound(m_compressor, in.size()));
-            const std::size_t size = libdeflate_deflate_compress(m_compressor, in.data(), in.size(), out.data(), out.size());
+            out.resize(libdeflate_deflate_compress_bound(compressor, in.size()));
+            const std::size_t size = libdeflate_deflate_compress(compressor, in.data(), in.size(), out.data(), out.size());
             if (size == 0)  // the bound always suffices
                 return false;
             // A result exactly as long as the file stays deflated.
@@ -158,9 +163,10 @@ public:
     }
 
 private:
-    int m_level;
+    DeflateSettings m_settings;
     DeflateProbe& m_probe;
-    libdeflate_compressor* m_compressor = nullptr;
+    libdeflate_compressor* m_short = nullptr;
+    libdeflate_compressor* m_long = nullptr;
 };
 
 }  // namespace

@@ -57,8 +57,10 @@ struct DeflateChunk {
 /// Measured against `zip -6` on text: zlib's level 6 (128-link match chains) in 1 MiB chunks
 /// gives 0.1% larger output; 160 links make it 0.1% smaller for about 10% more time (64
 /// links would save a third of the time for 3% larger output). libdeflate's level 6 is 2.7
-/// times as fast as zlib's but 3% larger; its level 7 is 15-25% faster than zlib's level 6
-/// and 1.5% smaller, and on files of a few KiB as fast as its level 6.
+/// times as fast as zlib's but 3% larger on files of 24 KiB and more; its level 7 is 15-25%
+/// faster than zlib's level 6 and 1.5% smaller at every size. Up to 8 KiB a file has few
+/// matches to choose between: libdeflate's level 5 is as small as zlib's level 6 there and
+/// 10-15% faster than its own level 7.
 struct DeflateSettings {
     int level = 6;  ///< zlib's, for the chunks of large files
     int memLevel = 8;
@@ -66,6 +68,8 @@ struct DeflateSettings {
     int niceLength = 128;
     int maxChain = 160;
     int wholeLevel = 7;  ///< libdeflate's, for whole entries
+    int shortLevel = 5;  ///< libdeflate's, for whole entries of up to `shortSize` bytes
+    std::size_t shortSize = 8 * 1024;
 };
 
 /// Tells data that Deflate cannot shorten (random bytes, data compressed already) from data
