@@ -3,9 +3,11 @@
 peer tools on deterministic corpora. Run by hand (as root for the loop-mounted work area):
 
     bench/run [--build build-release] [--rounds 3] [--only sync,backup,zip,window,large]
+              [--before OTHER-BUILD]
 
 It prints one table: wall time, CPU time, peak memory and archive size, each with its ratio
-to the peer measured in the same run.
+to the peer measured in the same run. --before adds the Zip Backup runs of another build's
+vantle-cli (an earlier commit), measured in the same rounds.
 """
 import argparse
 import os
@@ -172,6 +174,7 @@ def main():
     parser.add_argument("--build", default=str(Path(__file__).resolve().parent.parent / "build-release"))
     parser.add_argument("--work", default="/var/tmp/vantle-bench")
     parser.add_argument("--rounds", type=int, default=3)
+    parser.add_argument("--before", help="a build folder of an earlier Vantle, for the Zip cases")
     parser.add_argument("--only", default="sync,backup,zip,window,large")
     args = parser.parse_args()
     cli = Path(args.build) / "bin" / "vantle-cli"
@@ -264,7 +267,7 @@ def main():
             drop_caches_warm(src)
             for password in ("", "secret"):
                 label = "zip %s%s" % (corpus_name, " with password" if password else "")
-                results = {"zip -r -6": [], "7z a -tzip": [], "vantle Zip Backup": []}
+                results = {"zip -r -6": [], "7z a -tzip": [], "vantle Zip Backup": [], "vantle Zip Backup (before)": []}
                 sizes = {}
                 for r in range(args.rounds):
                     target = fresh("zip-%s-%d-%s" % (corpus_name, r, "pw" if password else "plain"))
@@ -286,8 +289,18 @@ def main():
                     archives = [p for p in target.glob("*.zip") if p.name not in ("peer.zip", "peer7.zip")]
                     sizes["vantle Zip Backup"] = archives[0].stat().st_size if archives else 0
                     clean_up()
-                for tool in ("zip -r -6", "7z a -tzip", "vantle Zip Backup"):
-                    table.add(label, tool, results[tool], sizes[tool])
+                    if args.before:
+                        target = fresh("zip-before-%s-%d-%s" % (corpus_name, r, "pw" if password else "plain"))
+                        write_task(program, "before-" + name, 2, src, target, password)
+                        results["vantle Zip Backup (before)"].append(measure(
+                            [str(Path(args.before) / "bin" / "vantle-cli"), "--program-folder", str(program), "run",
+                             "before-" + name]))
+                        archives = list(target.glob("*.zip"))
+                        sizes["vantle Zip Backup (before)"] = archives[0].stat().st_size if archives else 0
+                        clean_up()
+                for tool in results:
+                    if results[tool]:
+                        table.add(label, tool, results[tool], sizes[tool])
     if "window" in only:
         # The run window against the silent run of the same task: first copy, nothing to do,
         # Zip Backup, each over the 20,000 small files.
