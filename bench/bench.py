@@ -3,11 +3,12 @@
 peer tools on deterministic corpora. Run by hand (as root for the loop-mounted work area):
 
     bench/run [--build build-release] [--rounds 3] [--only sync,backup,zip,window,large]
-              [--before OTHER-BUILD]
+              [--before OTHER-BUILD] [--no-7z]
 
 It prints one table: wall time, CPU time, peak memory and archive size, each with its ratio
 to the peer measured in the same run. --before adds the Zip Backup runs of another build's
-vantle-cli (an earlier commit), measured in the same rounds.
+vantle-cli (an earlier commit), measured in the same rounds; --no-7z leaves the slowest peer
+out of the Zip cases.
 """
 import argparse
 import os
@@ -175,6 +176,7 @@ def main():
     parser.add_argument("--work", default="/var/tmp/vantle-bench")
     parser.add_argument("--rounds", type=int, default=3)
     parser.add_argument("--before", help="a build folder of an earlier Vantle, for the Zip cases")
+    parser.add_argument("--no-7z", dest="seven_zip", action="store_false")
     parser.add_argument("--only", default="sync,backup,zip,window,large")
     args = parser.parse_args()
     cli = Path(args.build) / "bin" / "vantle-cli"
@@ -276,12 +278,13 @@ def main():
                     results["zip -r -6"].append(measure(cmd, cwd="/"))
                     sizes["zip -r -6"] = archive.stat().st_size
                     archive.unlink()
-                    archive = target / "peer7.zip"
-                    cmd = ["7z", "a", "-tzip", "-bd", "-mmt=2"] + (["-p" + password] if password else []) + [
-                        str(archive), named]
-                    results["7z a -tzip"].append(measure(cmd, cwd="/"))
-                    sizes["7z a -tzip"] = archive.stat().st_size
-                    archive.unlink()
+                    if args.seven_zip:
+                        archive = target / "peer7.zip"
+                        cmd = ["7z", "a", "-tzip", "-bd", "-mmt=2"] + (["-p" + password] if password else []) + [
+                            str(archive), named]
+                        results["7z a -tzip"].append(measure(cmd, cwd="/"))
+                        sizes["7z a -tzip"] = archive.stat().st_size
+                        archive.unlink()
                     name = "zip-%s-%d-%s" % (corpus_name, r, "pw" if password else "plain")
                     write_task(program, name, 2, src, target, password)
                     results["vantle Zip Backup"].append(
