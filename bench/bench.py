@@ -3,10 +3,13 @@
 peer tools on deterministic corpora. Run by hand (as root for the loop-mounted work area):
 
     bench/run [--build build-release] [--rounds 3] [--only sync,backup,zip,window,large,trust]
+              [--before OTHER-BUILD] [--no-7z]
 
 It prints one table: wall time, CPU time, peak memory and archive size, each with its ratio
 to the peer measured in the same run. The trust case (not run by default) sets a dry run and a
-check of the result beside the real run of the same task over the 20,000 small files.
+check of the result beside the real run of the same task over the 20,000 small files. --before
+adds the Zip Backup runs of another build's vantle-cli (an earlier commit), measured in the same
+rounds; --no-7z leaves the slowest peer out of the Zip cases.
 """
 import argparse
 import os
@@ -173,6 +176,8 @@ def main():
     parser.add_argument("--build", default=str(Path(__file__).resolve().parent.parent / "build-release"))
     parser.add_argument("--work", default="/var/tmp/vantle-bench")
     parser.add_argument("--rounds", type=int, default=3)
+    parser.add_argument("--before", help="a build folder of an earlier Vantle, for the Zip cases")
+    parser.add_argument("--no-7z", dest="seven_zip", action="store_false")
     parser.add_argument("--only", default="sync,backup,zip,window,large")
     args = parser.parse_args()
     cli = Path(args.build) / "bin" / "vantle-cli"
@@ -256,26 +261,31 @@ def main():
         table.add("backup, mixed 1 GiB", "vantle Backup", runs_backup)
 
     if "zip" in only:
-        for corpus_name in ("big", "mixed"):
+        for corpus_name in ("small", "big", "mixed"):
             src = corpus / corpus_name
+            # The peers archive the same paths under the same names as Vantle's entries (the
+            # absolute path without its leading slash), so that sizes compare the compression
+            # and not the names: at 20,000 entries the corpus's folder in every name is 4%.
+            named = str(src.resolve().relative_to("/"))
             drop_caches_warm(src)
             for password in ("", "secret"):
                 label = "zip %s%s" % (corpus_name, " with password" if password else "")
-                results = {"zip -r -6": [], "7z a -tzip": [], "vantle Zip Backup": []}
+                results = {"zip -r -6": [], "7z a -tzip": [], "vantle Zip Backup": [], "vantle Zip Backup (before)": []}
                 sizes = {}
                 for r in range(args.rounds):
                     target = fresh("zip-%s-%d-%s" % (corpus_name, r, "pw" if password else "plain"))
                     archive = target / "peer.zip"
-                    cmd = ["zip", "-r", "-6", "-q"] + (["-P", password] if password else []) + [str(archive), "."]
-                    results["zip -r -6"].append(measure(cmd, cwd=src))
+                    cmd = ["zip", "-r", "-6", "-q"] + (["-P", password] if password else []) + [str(archive), named]
+                    results["zip -r -6"].append(measure(cmd, cwd="/"))
                     sizes["zip -r -6"] = archive.stat().st_size
                     archive.unlink()
-                    archive = target / "peer7.zip"
-                    cmd = ["7z", "a", "-tzip", "-bd", "-mmt=2"] + (["-p" + password] if password else []) + [
-                        str(archive), "."]
-                    results["7z a -tzip"].append(measure(cmd, cwd=src))
-                    sizes["7z a -tzip"] = archive.stat().st_size
-                    archive.unlink()
+                    if args.seven_zip:
+                        archive = target / "peer7.zip"
+                        cmd = ["7z", "a", "-tzip", "-bd", "-mmt=2"] + (["-p" + password] if password else []) + [
+                            str(archive), named]
+                        results["7z a -tzip"].append(measure(cmd, cwd="/"))
+                        sizes["7z a -tzip"] = archive.stat().st_size
+                        archive.unlink()
                     name = "zip-%s-%d-%s" % (corpus_name, r, "pw" if password else "plain")
                     write_task(program, name, 2, src, target, password)
                     results["vantle Zip Backup"].append(
@@ -283,8 +293,18 @@ def main():
                     archives = [p for p in target.glob("*.zip") if p.name not in ("peer.zip", "peer7.zip")]
                     sizes["vantle Zip Backup"] = archives[0].stat().st_size if archives else 0
                     clean_up()
-                for tool in ("zip -r -6", "7z a -tzip", "vantle Zip Backup"):
-                    table.add(label, tool, results[tool], sizes[tool])
+                    if args.before:
+                        target = fresh("zip-before-%s-%d-%s" % (corpus_name, r, "pw" if password else "plain"))
+                        write_task(program, "before-" + name, 2, src, target, password)
+                        results["vantle Zip Backup (before)"].append(measure(
+                            [str(Path(args.before) / "bin" / "vantle-cli"), "--program-folder", str(program), "run",
+                             "before-" + name]))
+                        archives = list(target.glob("*.zip"))
+                        sizes["vantle Zip Backup (before)"] = archives[0].stat().st_size if archives else 0
+                        clean_up()
+                for tool in results:
+                    if results[tool]:
+                        table.add(label, tool, results[tool], sizes[tool])
     if "window" in only:
         # The run window against the silent run of the same task: first copy, nothing to do,
         # Zip Backup, each over the 20,000 small files.

@@ -2,17 +2,14 @@
 
 #include "engine/ZipCrypto.h"
 
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <deque>
 #include <memory>
-#include <mutex>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 namespace vantle::zip {
@@ -22,10 +19,13 @@ constexpr std::size_t kOutputBuffer = 1 << 20;
 constexpr std::size_t kCopyBlock = 1 << 20;
 constexpr auto kWaitStep = std::chrono::milliseconds(20);
 constexpr auto kEventInterval = std::chrono::milliseconds(40);
-/// A file of up to this many chunks is read whole before it is written, even past the chunks
-/// otherwise kept in flight: its method is then known before its header, so one that does not
-/// deflate is stored from memory instead of being written deflated and read a second time.
+/// A file of up to this many chunks is a whole entry: read in one piece and deflated in one
+/// call, several files at once. Its method is then known before its header, so one that does
+/// not deflate is stored from memory instead of being written deflated and read a second time.
 constexpr std::uint64_t kWholeChunks = 16;
+/// Whole entries go to the workers in jobs of up to this many files or bytes.
+constexpr std::size_t kBatchFiles = 64;
+constexpr std::uint64_t kBatchBytes = 256 * 1024;
 
 /// Buffers the archive's many small records; rewrites of bytes still in the buffer stay in it.
 class ArchiveOutput {
@@ -105,8 +105,7 @@ std::int64_t readFull(IReadStream& in, char* data, std::size_t size)
 
 std::uint32_t crcOf(std::uint32_t crc, std::string_view data)
 {
-    return static_cast<std::uint32_t>(
-        crc32(crc, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size())));
+    return libdeflate_crc32(crc, data.data(), data.size());
 }
 
 std::uint32_t crcJoin(std::uint32_t first, std::uint32_t second, std::uint64_t secondLength)
@@ -121,81 +120,6 @@ bool needsZip64(std::uint64_t size)
     return size + size / 256 + (1 << 20) >= kMax32;
 }
 
-/// One whole entry's data to encrypt: its chunks' stored or deflated bytes, in order, with the
-/// keys the entry's encryption header left.
-struct SealJob {
-    ZipCrypto keys;
-    std::vector<std::shared_ptr<DeflateChunk>> chunks;
-    bool stored = false;
-    std::atomic<bool> done{false};
-};
-
-/// A thread that encrypts whole entries in the order they are handed in, so that the thread
-/// that reads and writes the archive only copies the encrypted bytes out.
-class SealThread {
-public:
-    SealThread() : m_thread([this] { work(); }) {}
-    ~SealThread()
-    {
-        {
-            std::lock_guard lock(m_mutex);
-            m_stop = true;
-            m_queue.clear();
-        }
-        m_queued.notify_all();
-        m_thread.join();
-    }
-    SealThread(const SealThread&) = delete;
-    SealThread& operator=(const SealThread&) = delete;
-
-    void submit(std::shared_ptr<SealJob> job)
-    {
-        {
-            std::lock_guard lock(m_mutex);
-            m_queue.push_back(std::move(job));
-        }
-        m_queued.notify_one();
-    }
-
-    void waitFor(const SealJob& job, std::chrono::milliseconds timeout)
-    {
-        std::unique_lock lock(m_mutex);
-        m_finished.wait_for(lock, timeout, [&] { return job.done.load(std::memory_order_acquire); });
-    }
-
-private:
-    void work()
-    {
-        for (;;) {
-            std::shared_ptr<SealJob> job;
-            {
-                std::unique_lock lock(m_mutex);
-                m_queued.wait(lock, [this] { return m_stop || !m_queue.empty(); });
-                if (m_stop)
-                    return;
-                job = std::move(m_queue.front());
-                m_queue.pop_front();
-            }
-            for (const auto& chunk : job->chunks) {
-                std::string& data = job->stored ? chunk->input : chunk->output;
-                job->keys.encrypt(data.data(), data.size());
-            }
-            {
-                std::lock_guard lock(m_mutex);
-                job->done.store(true, std::memory_order_release);
-            }
-            m_finished.notify_all();
-        }
-    }
-
-    std::mutex m_mutex;
-    std::condition_variable m_queued;
-    std::condition_variable m_finished;
-    std::deque<std::shared_ptr<SealJob>> m_queue;
-    bool m_stop = false;
-    std::thread m_thread;  // last: starts once the members above exist
-};
-
 /// One file on its way through reading, deflating and writing.
 struct ActiveFile {
     std::size_t index = 0;  ///< in the file list
@@ -205,7 +129,16 @@ struct ActiveFile {
     bool readDone = false;
     std::string tail;  ///< the last 32 KiB read: the next chunk's dictionary
     std::deque<std::shared_ptr<DeflateChunk>> chunks;  ///< handed to the workers, not yet written
+    std::uint64_t held = 0;  ///< the input bytes of `chunks`
     EntryRecord record;
+    /// The entry's encryption header, drawn when the file is opened (in entry order, so that
+    /// the archive does not depend on the threads), and the keys it leaves.
+    std::string cryptHeader;
+    ZipCrypto keysAfterHeader;
+
+    /// A large file every chunk of which the workers would write as stored blocks: the entry
+    /// is stored whatever happens, so it is copied once, without deflating.
+    bool storeOnly = false;
 
     // Set once the local header is written.
     bool headerWritten = false;
@@ -214,14 +147,11 @@ struct ActiveFile {
     std::uint64_t dataWritten = 0;
     std::uint64_t inputWritten = 0;
     std::uint32_t crc = 0;
-    ZipCrypto keys;
-    ZipCrypto keysAfterHeader;
+    ZipCrypto keys;  ///< the running keys of a streamed entry
 
-    // Set when a whole entry's values are final and its encryption is under way.
+    // Set when an entry held in memory has its final values.
     bool settled = false;
     bool stored = false;
-    std::string cryptHeader;  ///< the entry's encryption header, drawn in entry order
-    std::shared_ptr<SealJob> seal;
 };
 
 enum class Step { Progress, Blocked, EntryDone, Failed, Retry };
@@ -233,7 +163,9 @@ public:
         : m_fs(fs), m_settings(settings), m_files(files), m_random(random), m_out(stream),
           m_encrypt(!settings.password.empty()),
           m_headerSize(m_encrypt ? kEncryptionHeaderSize : 0),
-          m_maxInFlight(std::max<std::size_t>(4, 2 * std::size_t{settings.threads} + 2))
+          m_maxInFlight(std::max<std::size_t>(4, 2 * std::size_t{settings.threads} + 2)),
+          m_wholeLimit(kWholeChunks * std::uint64_t{settings.chunkSize}),
+          m_maxHeld(std::max<std::uint64_t>(2, settings.threads) * m_wholeLimit)
     {
         for (const PendingFile& file : m_files) {
             if (!file.dropped) {
@@ -311,12 +243,10 @@ private:
     {
         DeflatePool pool(m_settings.threads, m_settings.deflate);
         m_pool = &pool;
-        std::unique_ptr<SealThread> sealer = m_encrypt ? std::make_unique<SealThread>() : nullptr;
-        m_sealer = sealer.get();
         for (;;) {
             bool moved = false;
             // Read ahead while the workers have room.
-            while ((roomToRead() || readingWholeHead()) && m_active.size() < 4 * m_maxInFlight) {
+            while (roomToRead() && m_active.size() < (m_maxInFlight + 1) * kBatchFiles) {
                 ActiveFile* reading = !m_active.empty() && !m_active.back()->readDone ? m_active.back().get() : nullptr;
                 if (!reading) {
                     if (!openNext())
@@ -335,8 +265,7 @@ private:
                     m_active.pop_back();
                 }
             }
-            if (m_sealer && sealReady())
-                moved = true;
+            submitBatch();
             // Write what is ready, in entry order.
             while (!m_active.empty()) {
                 const Step step = writeHead(*m_active.front());
@@ -353,10 +282,7 @@ private:
             if (m_active.empty() && m_next >= m_files.size())
                 return BuildOutcome::Done;
             if (!moved) {
-                const SealJob* seal = m_active.empty() ? nullptr : m_active.front()->seal.get();
-                if (seal && !seal->done.load(std::memory_order_acquire))
-                    m_sealer->waitFor(*seal, kWaitStep);
-                else if (const DeflateChunk* chunk = firstPending())
+                if (const DeflateChunk* chunk = firstPending())
                     pool.waitFor(*chunk, kWaitStep);
                 tick(true);
             } else {
@@ -365,33 +291,19 @@ private:
         }
     }
 
-    /// The workers have room for more chunks. Chunks already deflated that wait for their
-    /// entry to be encrypted or written hold memory only, up to a whole file's worth more.
+    /// The workers have room for more: fewer jobs waiting for them than keep every worker
+    /// busy, and the bytes read and not yet written within a bound that does not grow with
+    /// the files' sizes: a whole entry for each worker, or while a large file is read, its
+    /// chunks in flight. With nothing held there is always room.
     bool roomToRead() const
     {
-        if (m_inFlight < m_maxInFlight)
-            return true;
-        if (m_inFlight >= m_maxInFlight + kWholeChunks)
+        const bool streaming = !m_active.empty() && !m_active.back()->readDone && !packedWhole(*m_active.back());
+        if (m_held >= (streaming ? m_maxInFlight * std::uint64_t{m_settings.chunkSize} : m_maxHeld))
             return false;
-        std::size_t deflating = 0;
-        for (const auto& file : m_active) {
-            for (const auto& chunk : file->chunks)
-                deflating += chunk->done.load(std::memory_order_relaxed) ? 0 : 1;
-        }
-        return deflating < m_maxInFlight;
+        return m_pool->pending() < m_maxInFlight;
     }
 
-    bool packedWhole(const ActiveFile& file) const
-    {
-        return file.limit <= kWholeChunks * std::uint64_t{m_settings.chunkSize};
-    }
-
-    /// The only file left to write is one to pack whole and still being read: reading it on
-    /// past the chunks in flight is the only way forward.
-    bool readingWholeHead() const
-    {
-        return m_active.size() == 1 && !m_active.front()->readDone && packedWhole(*m_active.front());
-    }
+    bool packedWhole(const ActiveFile& file) const { return file.limit <= m_wholeLimit; }
 
     bool openNext()
     {
@@ -419,22 +331,65 @@ private:
             record.dosDate = when.date;
             record.externalAttributes = stat.attr;
             record.zip64Local = needsZip64(stat.size);
+            if (m_encrypt) {
+                active->cryptHeader = drawHeader(record.dosTime, active->keysAfterHeader);
+                active->keys = active->keysAfterHeader;
+            }
+            if (!packedWhole(*active) && incompressibleThroughout(file.path, active->limit)) {
+                active->storeOnly = true;
+                active->readDone = true;
+                active->in.reset();
+            }
             m_active.push_back(std::move(active));
             return true;
         }
         return false;
     }
 
-    /// Reads the next chunk of `file` and hands it to the workers. False on a read error.
+    /// Whether the workers would find every chunk of a large file incompressible. Its stream of
+    /// stored blocks would then be longer than the file, so the entry is stored; knowing it
+    /// before the entry is written spares writing the stream and then the file over it. Reads
+    /// the file once more, but stops at the first chunk that deflates (for most files the
+    /// first one).
+    bool incompressibleThroughout(const std::string& path, std::uint64_t limit)
+    {
+        auto in = m_fs.openRead(path);
+        if (!in)
+            return false;
+        std::string data;
+        for (std::uint64_t done = 0; done < limit;) {
+            const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(m_settings.chunkSize, limit - done));
+            data.resize(want);
+            if (readFull(*in, data.data(), want) != static_cast<std::int64_t>(want) || !m_probe.incompressible(data))
+                return false;
+            done += want;
+            tick(false);
+        }
+        return true;
+    }
+
+    /// Reads the next chunk of `file`, or all of a whole entry, and hands it to the workers.
+    /// False on a read error.
     bool readChunk(ActiveFile& file)
     {
+        const bool whole = packedWhole(file);
         const auto want = static_cast<std::size_t>(
-            std::min<std::uint64_t>(m_settings.chunkSize, file.limit - file.readBytes));
+            std::min<std::uint64_t>(whole ? file.limit : m_settings.chunkSize, file.limit - file.readBytes));
         std::string data(want, '\0');
-        const std::int64_t got = want > 0 ? readFull(*file.in, data.data(), want) : 0;
-        if (got < 0)
-            return false;
-        data.resize(static_cast<std::size_t>(got));
+        // A whole entry is read a chunk at a time too, so that the caller's events keep running.
+        std::size_t got = 0;
+        while (got < want) {
+            const std::size_t piece = std::min<std::size_t>(m_settings.chunkSize, want - got);
+            const std::int64_t n = readFull(*file.in, data.data() + got, piece);
+            if (n < 0)
+                return false;
+            got += static_cast<std::size_t>(n);
+            if (static_cast<std::size_t>(n) < piece)
+                break;
+            if (got < want)
+                tick(false);
+        }
+        data.resize(got);
         // A file that ends early (it shrank) ends its stream with what was read; one that
         // grows is packed with the size it had when it was opened.
         const bool last = data.size() < want || file.readBytes + data.size() == file.limit;
@@ -444,20 +399,36 @@ private:
             return true;
         }
         auto chunk = std::make_shared<DeflateChunk>();
-        chunk->dictionary = file.tail;
         chunk->last = last;
-        if (data.size() >= kDeflateWindow) {
-            file.tail.assign(data, data.size() - kDeflateWindow, kDeflateWindow);
+        if (whole) {
+            chunk->whole = true;
+            chunk->headerSize = m_headerSize;
+            if (m_encrypt)
+                chunk->keys = file.keysAfterHeader;
         } else {
-            file.tail += data;
-            if (file.tail.size() > kDeflateWindow)
-                file.tail.erase(0, file.tail.size() - kDeflateWindow);
+            chunk->dictionary = file.tail;
+            if (data.size() >= kDeflateWindow) {
+                file.tail.assign(data, data.size() - kDeflateWindow, kDeflateWindow);
+            } else {
+                file.tail += data;
+                if (file.tail.size() > kDeflateWindow)
+                    file.tail.erase(0, file.tail.size() - kDeflateWindow);
+            }
         }
         file.readBytes += data.size();
+        file.held += data.size();
+        m_held += data.size();
         chunk->input = std::move(data);
         file.chunks.push_back(chunk);
-        ++m_inFlight;
-        m_pool->submit(std::move(chunk));
+        if (whole) {
+            m_batchBytes += chunk->input.size();
+            m_batch.push_back(std::move(chunk));
+            if (m_batch.size() >= kBatchFiles || m_batchBytes >= kBatchBytes)
+                submitBatch();
+        } else {
+            submitBatch();  // the workers take jobs in file order
+            m_pool->submit({std::move(chunk)});
+        }
         if (last) {
             file.readDone = true;
             file.in.reset();
@@ -465,8 +436,19 @@ private:
         return true;
     }
 
+    void submitBatch()
+    {
+        m_pool->submit(std::move(m_batch));
+        m_batch.clear();
+        m_batchBytes = 0;
+    }
+
     Step writeHead(ActiveFile& file)
     {
+        if (file.storeOnly) {
+            file.record.method = kMethodStored;
+            return writeLocalHeader(file) ? storeAgain(file) : Step::Failed;
+        }
         if (!file.streaming) {
             const bool allDone = std::all_of(file.chunks.begin(), file.chunks.end(),
                                              [](const auto& chunk) { return chunk->done.load(); });
@@ -479,44 +461,12 @@ private:
             if (!writeLocalHeader(file))
                 return Step::Failed;
             file.streaming = true;
-            file.keysAfterHeader = file.keys;
         }
         return writeStreamed(file);
     }
 
-    static bool wholeReady(const ActiveFile& file)
-    {
-        return file.readDone && std::all_of(file.chunks.begin(), file.chunks.end(),
-                                            [](const auto& chunk) { return chunk->done.load(); });
-    }
-
-    /// Gives the encryption of every whole entry that is ready to the seal thread, in entry
-    /// order: the entries' random bytes are drawn in that order whatever the threads' timing.
-    /// Stops at the first entry that is not ready, or that is written as it comes in.
-    bool sealReady()
-    {
-        bool sealed = false;
-        for (const auto& active : m_active) {
-            ActiveFile& file = *active;
-            if (file.streaming)
-                break;
-            if (file.seal)
-                continue;
-            if (!wholeReady(file) || !settle(file))
-                break;
-            file.cryptHeader = drawHeader(file);
-            auto job = std::make_shared<SealJob>();
-            job->keys = file.keys;
-            job->stored = file.stored;
-            job->chunks.assign(file.chunks.begin(), file.chunks.end());
-            file.seal = job;
-            m_sealer->submit(std::move(job));
-            sealed = true;
-        }
-        return sealed;
-    }
-
-    /// Fixes a whole entry's method, CRC and sizes. False when a chunk failed.
+    /// Fixes the method, CRC and sizes of an entry whose data are all in memory. False when a
+    /// chunk failed.
     bool settle(ActiveFile& file)
     {
         if (file.settled)
@@ -530,7 +480,9 @@ private:
             crc = crcJoin(crc, chunk->crc, chunk->input.size());
         }
         const std::uint64_t size = file.readBytes;
-        file.stored = size == 0 || deflated + m_headerSize > size;
+        // A whole entry was settled by its worker.
+        const bool whole = file.chunks.size() == 1 && file.chunks.front()->whole;
+        file.stored = whole ? file.chunks.front()->stored : size == 0 || deflated + m_headerSize > size;
         EntryRecord& record = file.record;
         record.method = file.stored ? kMethodStored : kMethodDeflated;
         record.crc = crc;
@@ -540,24 +492,19 @@ private:
         return true;
     }
 
-    /// A file whose chunks are all in memory: its header gets the final values at once.
+    /// A file whose chunks are all in memory: its header gets the final values at once. A whole
+    /// entry's worker has encrypted it already; the chunks of a larger file are encrypted here.
     Step writeWhole(ActiveFile& file)
     {
         if (!settle(file))
             return Step::Failed;
-        if (m_sealer && !file.seal) {  // became ready since the last look
-            sealReady();
-            return Step::Progress;
-        }
-        if (file.seal && !file.seal->done.load(std::memory_order_acquire))
-            return Step::Blocked;
         if (!writeLocalHeader(file))
             return Step::Failed;
         const bool stored = file.stored;
         const std::uint64_t size = file.readBytes;
         for (const auto& chunk : file.chunks) {
             std::string& data = stored ? chunk->input : chunk->output;
-            if (m_encrypt && !file.seal)
+            if (m_encrypt && !chunk->whole)
                 file.keys.encrypt(data.data(), data.size());
             if (!m_out.write(data))
                 return Step::Failed;
@@ -586,8 +533,9 @@ private:
             file.inputWritten += chunk->input.size();
             m_archiveDone += chunk->input.size();
             file.crc = crcJoin(file.crc, chunk->crc, chunk->input.size());
+            file.held -= chunk->input.size();
+            m_held -= chunk->input.size();
             file.chunks.pop_front();
-            --m_inFlight;
             wrote = true;
         }
         if (!file.chunks.empty() || !file.readDone)
@@ -603,7 +551,7 @@ private:
 
     /// Turns a streamed entry into a stored one: its data are read from the file again and
     /// written over the deflated bytes already written (never more of them than the file's
-    /// length), then after them.
+    /// length), then after them. An entry to store only has nothing written yet.
     Step storeAgain(ActiveFile& file)
     {
         discardChunks(file);
@@ -658,21 +606,21 @@ private:
         file.record.localHeaderOffset = m_out.position();
         if (!m_out.write(localHeader(file.record)))
             return false;
-        if (m_encrypt && !m_out.write(file.seal ? file.cryptHeader : drawHeader(file)))
+        if (m_encrypt && !m_out.write(file.cryptHeader))
             return false;
         file.headerWritten = true;
         file.dataOffset = m_out.position();
         return true;
     }
 
-    /// The entry's encryption header; sets its keys. Called once per entry, in entry order, so
-    /// that the archive does not depend on the threads.
-    std::string drawHeader(ActiveFile& file)
+    /// An entry's encryption header; sets the keys it leaves. Called once per entry, in entry
+    /// order, so that the archive does not depend on the threads.
+    std::string drawHeader(std::uint16_t dosTime, ZipCrypto& keys)
     {
         std::array<std::uint8_t, 10> random{};
         for (std::uint8_t& byte : random)
             byte = static_cast<std::uint8_t>(m_random.next() & 0xFF);
-        return encryptionHeader(m_settings.password, random, file.record.dosTime, file.keys);
+        return encryptionHeader(m_settings.password, random, dosTime, keys);
     }
 
     Step finishEntry(ActiveFile& file, bool patchHeader)
@@ -704,8 +652,9 @@ private:
     {
         for (const auto& chunk : file.chunks)
             chunk->cancelled = true;
-        m_inFlight -= file.chunks.size();
         file.chunks.clear();
+        m_held -= file.held;
+        file.held = 0;
     }
 
     const DeflateChunk* firstPending() const
@@ -753,12 +702,16 @@ private:
     ArchiveOutput m_out;
     const bool m_encrypt;
     const std::uint64_t m_headerSize;
-    const std::size_t m_maxInFlight;
+    const std::size_t m_maxInFlight;  ///< jobs waiting for the workers or on them
+    const std::uint64_t m_wholeLimit;  ///< the largest file that is a whole entry
+    const std::uint64_t m_maxHeld;
     DeflatePool* m_pool = nullptr;
-    SealThread* m_sealer = nullptr;  ///< set while packing an encrypted archive
+    DeflateProbe m_probe;
     std::deque<std::unique_ptr<ActiveFile>> m_active;
     std::size_t m_next = 0;
-    std::size_t m_inFlight = 0;  ///< chunks handed to the workers and not yet written
+    std::uint64_t m_held = 0;  ///< bytes read and handed to the workers, not yet written
+    DeflateJob m_batch;  ///< whole entries read and not yet handed to the workers
+    std::uint64_t m_batchBytes = 0;
     std::vector<ExistingEntry> m_newEntries;
     std::uint64_t m_archiveDone = 0;
     std::uint64_t m_entriesKept = 0;   ///< entries of the earlier archive, written first

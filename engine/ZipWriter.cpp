@@ -38,6 +38,8 @@ void ZipWriter::setDeflateSettings(const zip::DeflateSettings& settings)
 {
     m_deflate = settings;
     m_deflate.level = std::clamp(settings.level, 4, 7);
+    m_deflate.wholeLevel = std::clamp(settings.wholeLevel, 4, 9);
+    m_deflate.shortLevel = std::clamp(settings.shortLevel, 4, 9);
 }
 
 void ZipWriter::reset()

@@ -34,7 +34,8 @@ public:
 
     /// Files larger than this are deflated in pieces of this size in parallel.
     void setChunkSize(std::size_t bytes);
-    /// Deflate parameters, within normal strength (levels 4 to 7); for measurements.
+    /// Deflate parameters, within normal strength (zlib levels 4 to 7, libdeflate 4 to 9); for
+    /// measurements.
     void setDeflateSettings(const zip::DeflateSettings& settings);
 
     /// Prepares `archivePath`. An existing archive of that name is read, and the next save

@@ -1,7 +1,7 @@
 # Installs the Debian packages that Vantle needs to build, test and run. Sourced by scripts/run
 # and scripts/test; every dependency is listed here and nowhere else.
 
-VANTLE_BUILD_PACKAGES="cmake g++ make pkg-config qt6-base-dev libgl-dev zlib1g-dev libudev-dev \
+VANTLE_BUILD_PACKAGES="cmake g++ make pkg-config qt6-base-dev libgl-dev zlib1g-dev libdeflate-dev libudev-dev \
 libgtest-dev libgmock-dev"
 # The stick tests make FAT32, exFAT and NTFS images and mount them through the FUSE drivers that
 # desktops use (and the kernel's where it has them).

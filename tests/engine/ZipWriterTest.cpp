@@ -5,6 +5,7 @@
 #include "tests/engine/ZipTestSupport.h"
 #include "tests/support/ZipEndRecords.h"
 
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <gtest/gtest.h>
@@ -26,8 +27,20 @@ using test::ParsedEntry;
 using test::readHostFile;
 using test::writeHostFile;
 
-/// Deflated size of `data` as one raw stream with the writer's settings.
-std::uint64_t deflatedSize(const std::string& data)
+/// Deflated size of `data` as a whole entry: libdeflate in one call at the writer's level.
+std::uint64_t wholeDeflatedSize(const std::string& data)
+{
+    libdeflate_compressor* compressor = libdeflate_alloc_compressor(zip::DeflateSettings().level);
+    if (!compressor)
+        return 0;
+    std::string out(libdeflate_deflate_compress_bound(compressor, data.size()), '\0');
+    const std::size_t size = libdeflate_deflate_compress(compressor, data.data(), data.size(), out.data(), out.size());
+    libdeflate_free_compressor(compressor);
+    return size;
+}
+
+/// Deflated size of `data` as one zlib stream with the writer's settings for chunks.
+std::uint64_t streamDeflatedSize(const std::string& data)
 {
     const zip::DeflateSettings settings;
     z_stream stream{};
@@ -240,18 +253,61 @@ TEST_F(ZipWriterTest, TextIsDeflatedRandomIsStoredWithTheirRecordFields)
     }
 }
 
+/// Files that hold random bytes and text side by side: every part that deflates is deflated,
+/// whether the file is one whole entry or a stream of chunks some of which are stored blocks,
+/// and the stream stays valid for every reader.
+TEST_F(ZipWriterTest, RandomAndTextInOneFileStillDeflate)
+{
+    constexpr std::size_t kHalf = 768 * 1024;
+    std::string alternating;
+    for (std::uint32_t piece = 0; alternating.size() < 2 * kHalf; ++piece)
+        alternating += piece % 2 == 0 ? test::randomBytes(64 * 1024, piece) : test::textBytes(64 * 1024, piece);
+    struct Case {
+        std::string name;
+        std::string data;
+        std::size_t maxCompressed;
+    };
+    const Case cases[] = {
+        // The random half stays as it is; the text half shrinks to a fraction.
+        {"random first.bin", test::randomBytes(kHalf, 41) + test::textBytes(kHalf, 42), kHalf * 3 / 2},
+        {"text first.bin", test::textBytes(kHalf, 43) + test::randomBytes(kHalf, 44), kHalf * 3 / 2},
+        {"alternating.bin", alternating, kHalf * 3 / 2},
+        // Only the short last piece deflates, and that is enough to keep the entry deflated.
+        {"text tail.bin", test::randomBytes(2 * kHalf, 45) + test::textBytes(40 * 1024, 46), 2 * kHalf + 24 * 1024},
+    };
+    std::vector<std::string> paths;
+    for (const Case& c : cases)
+        paths.push_back(source(c.name, c.data));
+    // At 64 KiB chunks the files are streamed in chunks; at 1 MiB each is one whole entry.
+    for (const std::size_t chunk : {std::size_t{64} * 1024, std::size_t{1} << 20}) {
+        for (const std::string& password : std::vector<std::string>{"", "pw"}) {
+            SCOPED_TRACE("chunk " + std::to_string(chunk) + ", password '" + password + "'");
+            ASSERT_TRUE(pack(paths, password, 2, nullptr, chunk));
+            const ParsedArchive parsed = parseArchive(archiveBytes());
+            ASSERT_EQ(parsed.entries.size(), std::size(cases));
+            for (std::size_t i = 0; i < std::size(cases); ++i) {
+                SCOPED_TRACE(cases[i].name);
+                EXPECT_EQ(parsed.entries[i].localMethod, 8);
+                EXPECT_LT(parsed.entries[i].compressed, cases[i].maxCompressed + (password.empty() ? 0 : 12));
+            }
+            EXPECT_EQ(test::readersComplaints(archiveHost(), password, "", std::size(cases)), "");
+        }
+    }
+}
+
 TEST_F(ZipWriterTest, DeflatedResultAsLongAsTheFileStaysDeflated)
 {
     // Short texts that Deflate cannot shorten: stored exactly when the deflated data (with the
     // 12-byte header when encrypting) would be longer than the file.
     for (const std::string& password : std::vector<std::string>{"", "pw"}) {
-        for (const std::string& data : {std::string("a"), std::string("abcdefghijklmnopqrstuvwxyz0123456789"), std::string(40, 'x')}) {
+        for (const std::string& data : {std::string("a"), std::string("abcdefghijklmnopqrstuvwxyz0123456789"),
+                                        std::string(40, 'x'), std::string(400, 'x')}) {
             SCOPED_TRACE(password + " / " + data);
             const std::string path = source("short.txt", data);
             ASSERT_TRUE(pack({path}, password));
             const ParsedArchive parsed = parseArchive(archiveBytes());
             ASSERT_EQ(parsed.entries.size(), 1u);
-            const std::uint64_t deflated = deflatedSize(data);
+            const std::uint64_t deflated = wholeDeflatedSize(data);
             ASSERT_GT(deflated, 0u);
             const std::uint64_t size = deflated + (password.empty() ? 0 : 12);
             const bool stored = size > data.size();
@@ -263,7 +319,7 @@ TEST_F(ZipWriterTest, DeflatedResultAsLongAsTheFileStaysDeflated)
 
 TEST_F(ZipWriterTest, AResultExactlyAsLongAsTheFileStaysDeflated)
 {
-    // Texts over a few letters whose deflated data (with the 12-byte header when encrypting) is
+    // Texts over 64 characters whose deflated data (with the 12-byte header when encrypting) is
     // exactly as long as the text: found by trying, then packed.
     for (const std::string& password : std::vector<std::string>{"", "pw"}) {
         SCOPED_TRACE(password);
@@ -271,10 +327,10 @@ TEST_F(ZipWriterTest, AResultExactlyAsLongAsTheFileStaysDeflated)
         std::mt19937 random(7);
         std::string data;
         for (int attempt = 0; attempt < 200000 && data.empty(); ++attempt) {
-            std::string text(static_cast<std::size_t>(4 + random() % 60), ' ');
+            std::string text(static_cast<std::size_t>(4 + random() % 400), ' ');
             for (char& c : text)
-                c = static_cast<char>('a' + random() % 10);
-            if (deflatedSize(text) + header == text.size())
+                c = static_cast<char>(' ' + random() % 64);
+            if (wholeDeflatedSize(text) + header == text.size())
                 data = text;
         }
         ASSERT_FALSE(data.empty());
@@ -567,15 +623,18 @@ TEST_F(ZipWriterTest, CloseSavesOnlyWhatChangedSinceTheLastSave)
     static_cast<void>(saved);
 }
 
-/// A file of several chunks, files that deflate badly (one packed whole, one longer than a
-/// whole file may be at the small chunk size, so stored after it was first written deflated),
-/// small files, all encrypted: the same seed gives the same bytes however many threads compress.
+/// A file of several chunks, files that deflate badly (one packed whole; one longer than a
+/// whole file may be at the small chunk size, found incompressible throughout and stored at
+/// once; one whose first chunk deflates a little, so that it is written as a stream first and
+/// stored over it), small files, all encrypted: the same seed gives the same bytes however
+/// many threads compress.
 TEST_F(ZipWriterTest, ArchiveBytesDoNotDependOnTheThreadCount)
 {
     std::vector<std::string> paths;
     paths.push_back(source("large.txt", test::textBytes(3 << 20, 11)));
     paths.push_back(source("noise.bin", test::randomBytes(700000, 12)));
     paths.push_back(source("long noise.bin", test::randomBytes(1200000, 14)));
+    paths.push_back(source("zero run noise.bin", std::string(100, '\0') + test::randomBytes(1199900, 15)));
     for (int i = 0; i < 30; ++i)
         paths.push_back(source("small" + std::to_string(i) + ".txt", test::textBytes(100 + 997 * i, i)));
     paths.push_back(source("tail.bin", test::randomBytes(5000, 13)));
@@ -594,6 +653,7 @@ TEST_F(ZipWriterTest, ArchiveBytesDoNotDependOnTheThreadCount)
                 EXPECT_EQ(parsed.entries[0].localMethod, 8);
                 EXPECT_EQ(parsed.entries[1].localMethod, 0);
                 EXPECT_EQ(parsed.entries[2].localMethod, 0);
+                EXPECT_EQ(parsed.entries[3].localMethod, 0);
             } else {
                 EXPECT_TRUE(bytes == reference);
             }
@@ -610,7 +670,7 @@ TEST_F(ZipWriterTest, ChunkedDeflateStaysCloseToOneStream)
     const ParsedArchive parsed = parseArchive(archiveBytes());
     ASSERT_EQ(parsed.entries.size(), 1u);
 
-    const double single = static_cast<double>(deflatedSize(text));
+    const double single = static_cast<double>(streamDeflatedSize(text));
     ASSERT_GT(single, 0.0);
     EXPECT_LT(static_cast<double>(parsed.entries[0].compressed), single * 1.01);
 }
